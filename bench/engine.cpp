@@ -12,7 +12,7 @@
 #include "images/Catalogue.h"
 #include "images/VersionArea.h"
 #include "platform/Clock.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "support/FakeHost.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "link/Frames.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace {
 

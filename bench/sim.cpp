@@ -9,7 +9,7 @@
 #include "SimulatedLine.h"
 #include "SimulatedRadio.h"
 #include "platform/Clock.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace {
 

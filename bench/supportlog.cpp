@@ -9,10 +9,10 @@
 #include <string>
 
 #include "PromptRadio.h"
-#include "engine/SupportLog.h"
+#include "app/SupportLog.h"
 #include "engine/UpdateEngine.h"
 #include "images/Catalogue.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "support/FakeHost.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SupportLog.h"
+#include "app/SupportLog.h"
 
 namespace p25 {
 

@@ -11,7 +11,7 @@
 
 #include "engine/ControlIds.h"
 #include "engine/TimerSchedule.h"
-#include "engine/UpdateSession.h"
+#include "app/UpdateSession.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"

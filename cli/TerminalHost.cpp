@@ -15,7 +15,7 @@
 #include "engine/ControlIds.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "ui/common/WindowDescription.h"
 
 namespace p25 {

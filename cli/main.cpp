@@ -17,12 +17,12 @@
 #include "Fleet.h"
 #include "TerminalHost.h"
 #include "Version.h"
-#include "engine/UpdateSession.h"
+#include "app/UpdateSession.h"
 #include "platform/Clock.h"
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 using namespace p25;
 

@@ -5,7 +5,7 @@
 #include "engine/UpdateEngine.h"
 #include "engine/VersionAreaView.h"
 #include "platform/Clock.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

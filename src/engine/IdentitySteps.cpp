@@ -7,7 +7,7 @@
 #include "engine/UpdateEngine.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

@@ -4,7 +4,7 @@
 #include "engine/EngineCatalogue.h"
 #include "engine/UpdateEngine.h"
 #include "platform/Clock.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

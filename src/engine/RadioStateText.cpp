@@ -4,7 +4,7 @@
 #include "engine/UpdateEngine.h"
 #include "platform/FileSystem.h"
 #include "platform/SerialDevice.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

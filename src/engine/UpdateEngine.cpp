@@ -6,7 +6,7 @@
 #include "engine/VersionAreaView.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

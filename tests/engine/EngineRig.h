@@ -16,11 +16,11 @@
 #include "PlaceholderSignature.h"
 #include "SimulatedLine.h"
 #include "SimulatedRadio.h"
-#include "engine/UpdateSession.h"
+#include "app/UpdateSession.h"
 #include "images/Catalogue.h"
 #include "images/LoadModule.h"
 #include "platform/Clock.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "support/FakeHost.h"
 #include "support/FolderFirmware.h"
 

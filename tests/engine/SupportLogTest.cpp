@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "EngineRig.h"
-#include "engine/LogWriter.h"
-#include "engine/SupportLog.h"
+#include "app/LogWriter.h"
+#include "app/SupportLog.h"
 #include "platform/FileSystem.h"
 #include "platform/LogFolder.h"
 #include "protocol/MessageText.h"

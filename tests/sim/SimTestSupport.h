@@ -7,7 +7,7 @@
 #include "SimulatedLine.h"
 #include "SimulatedRadio.h"
 #include "platform/Clock.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25::simtest {
 

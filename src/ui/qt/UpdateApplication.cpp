@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "engine/SupportLog.h"
+#include "app/SupportLog.h"
 #include "platform/Clock.h"
 #include "platform/LogFolder.h"
 #include "platform/PortTable.h"

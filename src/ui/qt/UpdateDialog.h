@@ -6,11 +6,11 @@
 
 #include "AuxDialogs.h"
 #include "DialogUnits.h"
-#include "engine/UpdateSession.h"
+#include "app/UpdateSession.h"
 #include "images/Catalogue.h"
 #include "platform/PortTable.h"
 #include "platform/Resources.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "ui/common/WaitPainting.h"
 
 class QMenuBar;

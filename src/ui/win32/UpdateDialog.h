@@ -5,11 +5,11 @@
 #include <string>
 
 #include "AuxDialogs.h"
-#include "engine/UpdateSession.h"
+#include "app/UpdateSession.h"
 #include "images/Catalogue.h"
 #include "platform/PortTable.h"
 #include "platform/Resources.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "ui/common/WaitPainting.h"
 
 namespace p25 {

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "UpdateDialog.h"
-#include "engine/SupportLog.h"
+#include "app/SupportLog.h"
 #include "platform/Clock.h"
 #include "platform/LogFolder.h"
 #include "platform/SerialDevice.h"

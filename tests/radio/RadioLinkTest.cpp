@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 #include "support/Wire.h"
 
 namespace p25::test {

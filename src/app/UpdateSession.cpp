@@ -1,4 +1,4 @@
-#include "engine/UpdateSession.h"
+#include "app/UpdateSession.h"
 
 #include "engine/VersionAreaView.h"
 #include "platform/SerialDevice.h"

@@ -1,6 +1,6 @@
 // The radio commands: each sets its activity, runs one exchange and hands back what it decoded.
 #include "protocol/Messages.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/SupportLog.h"
+#include "app/SupportLog.h"
 #include "engine/UpdateEngine.h"
 #include "images/Catalogue.h"
 #include "platform/PortTable.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 namespace p25 {
 

@@ -1,11 +1,11 @@
-#include "engine/SupportLog.h"
+#include "app/SupportLog.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Version.h"
-#include "engine/LogWriter.h"
+#include "app/LogWriter.h"
 #include "engine/UpdateEngine.h"
 #include "images/Catalogue.h"
 #include "platform/Clock.h"
@@ -15,7 +15,7 @@
 #include "platform/SystemInfo.h"
 #include "protocol/MessageText.h"
 #include "protocol/Messages.h"
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 
 namespace p25 {

@@ -1,4 +1,4 @@
-#include "session/RadioLink.h"
+#include "radio/RadioLink.h"
 
 #include <array>
 

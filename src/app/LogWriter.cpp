@@ -1,4 +1,4 @@
-#include "engine/LogWriter.h"
+#include "app/LogWriter.h"
 
 #include <cerrno>
 #include <chrono>
