@@ -192,7 +192,11 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
     if (result.way() == StepResult::Way::Failure || !result.detail().empty()) values_.ErrorDetail = result.detail();
     switch (result.way()) {
       case StepResult::Way::Again: return state;
-      case StepResult::Way::To: return result.next();
+      case StepResult::Way::To:
+        // Only the roads the row lists: a step that strays ends the update rather than wander.
+        if (row->BranchesTo(result.next())) return result.next();
+        values_.ErrorDetail = "Invalid next state detected";
+        return UpdateState::Failed;
       case StepResult::Way::Failure: return row->failure;
       case StepResult::Way::Success:
         if (!row->chained) return row->success;

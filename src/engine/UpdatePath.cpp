@@ -54,67 +54,91 @@ const FamilyImage* FamilyImageOf(SlotName slot) {
   return nullptr;
 }
 
-// Read down the table for the road of one update; the state's own steps decide their branches (more
-// blocks to write, a question answered, the family chosen).
+namespace {
+
+// Row i of the table is state i, or a row swapped with another of the same text would pass unnoticed.
+template <size_t N>
+constexpr bool InStateOrder(const PathRow (&rows)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (static_cast<int>(rows[i].state) != kFirstUpdateState + static_cast<int>(i)) return false;
+  return N == kLastUpdateState - kFirstUpdateState + 1;
+}
+
+}  // namespace
+
+// Read down the table for the road of one update; `branches` are the roads a step chooses itself (more
+// images to write, a question answered, the family chosen).
 const PathRow* UpdateEngine::PathRowOf(UpdateState state) {
-  static const PathRow kPath[] = {
-      // state               entry activity text                           entry controls  step
-      //                     success               failure        chained  image  signature failure
-      {S::Start, " ", kNoControls, &E::StepStart, S::PrepareImages, S::Failed, false, nullptr, nullptr},
-      {S::PrepareImages, kInitializing, kNoControls, &E::StepPrepareImages, S::Identify, S::Failed, true, nullptr, nullptr},
-      {S::Identify, kInitializing, kNoControls, &E::StepIdentify, S::SaveRecovery, S::Failed, true, nullptr, nullptr},
-      {S::SaveRecovery, kInitializing, kNoControls, &E::StepSaveRecovery, S::CheckSerial, S::Failed, true, nullptr,
-       nullptr},
-      {S::CheckSerial, kInitializing, kNoControls, &E::StepCheckSerial, S::BootMode, S::Failed, false, nullptr, nullptr},
-      {S::BootMode, "Instructing radio to enter FLASH mode", kShowProgress, &E::StepBootMode, S::DownloadFlash,
-       S::Failed, false, nullptr, nullptr},
-      {S::DownloadFlash, "Downloading FLASH code to radio", kNoControls, &E::StepDownloadFlash, S::ExecuteFlash,
-       S::Failed, false, nullptr, nullptr},
-      {S::SignFlash, nullptr, kNoControls, &E::StepSign, S::ExecuteFlash, S::Failed, false, nullptr,
-       "Flash Image Authentication Failure"},
-      {S::ExecuteFlash, "Instructing radio to execute FLASH code", kNoControls, &E::StepExecuteFlash, S::SetBaudRate,
-       S::Failed, false, nullptr, nullptr},
+  static constexpr PathRow kPath[] = {
+      {.state = S::Start, .activity = " ", .step = &E::StepStart, .success = S::PrepareImages},
+      {.state = S::PrepareImages, .activity = kInitializing, .step = &E::StepPrepareImages,
+       .success = S::Identify, .chained = true},
+      {.state = S::Identify, .activity = kInitializing, .step = &E::StepIdentify, .success = S::SaveRecovery,
+       .chained = true},
+      {.state = S::SaveRecovery, .activity = kInitializing, .step = &E::StepSaveRecovery,
+       .success = S::CheckSerial, .chained = true},
+      // No serial number and Yes: the radio is identified again.
+      {.state = S::CheckSerial, .activity = kInitializing, .step = &E::StepCheckSerial, .success = S::BootMode,
+       .branches = {S::Identify}},
+      {.state = S::BootMode, .activity = "Instructing radio to enter FLASH mode", .controls = kShowProgress,
+       .step = &E::StepBootMode, .success = S::DownloadFlash},
+      // A boot loader that wants the FLASH code signed.
+      {.state = S::DownloadFlash, .activity = "Downloading FLASH code to radio", .step = &E::StepDownloadFlash,
+       .success = S::ExecuteFlash, .branches = {S::SignFlash}},
+      {.state = S::SignFlash, .step = &E::StepSign, .success = S::ExecuteFlash,
+       .failureText = "Flash Image Authentication Failure"},
+      {.state = S::ExecuteFlash, .activity = "Instructing radio to execute FLASH code", .step = &E::StepExecuteFlash,
+       .success = S::SetBaudRate},
       // A rate the radio will not take sends the radio back to its boot loader and identifies it again.
-      {S::SetBaudRate, "Sending baud rate to radio", kShowTime, &E::StepSetBaudRate, S::CheckCompatibility,
-       S::Identify, false, nullptr, nullptr},
-      {S::CheckCompatibility, "Checking target for compatibility", kNoControls, &E::StepCheckCompatibility,
-       S::Failed, S::Failed, false, nullptr, nullptr},
-      {S::EraseControlA, kEraseControl, kNoControls, &E::StepErase, S::WriteControlA, S::Failed, false, &Img(k503, 0),
-       nullptr},
-      {S::EraseControlB, kEraseControl, kNoControls, &E::StepErase, S::WriteControlB, S::Failed, false, &Img(k503, 1),
-       nullptr},
-      {S::EraseControl, kEraseControl, kNoControls, &E::StepErase, S::WriteControl, S::Failed, false, &Img(k501, 0),
-       nullptr},
-      {S::WriteControlA, "Downloading CONTROL code block 1 to radio", kNoControls, &E::StepWrite, S::SignControlA,
-       S::Failed, false, &Img(k503, 0), nullptr},
-      {S::SignControlA, nullptr, kNoControls, &E::StepSign, S::RebootRadio, S::Failed, false, &Img(k503, 0),
-       Img(k503, 0).signFailure},
-      {S::WriteControlB, "Downloading CONTROL code block 2 to radio", kNoControls, &E::StepWrite, S::SignControlB,
-       S::Failed, false, &Img(k503, 1), nullptr},
-      {S::SignControlB, nullptr, kNoControls, &E::StepSign, S::RebootRadio, S::Failed, false, &Img(k503, 1),
-       Img(k503, 1).signFailure},
-      {S::WriteControl, "Downloading CONTROL code to radio", kNoControls, &E::StepWrite, S::SignControl, S::Failed,
-       false, &Img(k501, 0), nullptr},
-      {S::SignControl, nullptr, kNoControls, &E::StepSign, S::RebootRadio, S::Failed, false, &Img(k501, 0),
-       Img(k501, 0).signFailure},
-      {S::EraseDsp, kEraseDsp, kNoControls, &E::StepErase, S::WriteDsp, S::Failed, false, &Img(k503, 2), nullptr},
-      {S::EraseDsp501, kEraseDsp, kNoControls, &E::StepErase, S::WriteDsp501, S::Failed, false, &Img(k501, 1), nullptr},
-      {S::WriteDsp, kWriteDsp, kNoControls, &E::StepWrite, S::SignDsp, S::Failed, false, &Img(k503, 2), nullptr},
-      {S::SignDsp, nullptr, kNoControls, &E::StepSign, S::RebootRadio, S::Failed, false, &Img(k503, 2),
-       Img(k503, 2).signFailure},
-      {S::WriteDsp501, kWriteDsp, kNoControls, &E::StepWrite, S::SignDsp501, S::Failed, false, &Img(k501, 1), nullptr},
-      {S::SignDsp501, nullptr, kNoControls, &E::StepSign, S::RebootRadio, S::Failed, false, &Img(k501, 1),
-       Img(k501, 1).signFailure},
-      {S::RebootRadio, "Instructing radio to reboot", kNoControls, &E::StepReboot, S::AwaitRestart, S::Failed, false,
-       nullptr, nullptr},
-      {S::AwaitRestart, "Completing Update", kHideStepBar, &E::StepAwaitRestart, S::RestoreSerial, S::Failed, true,
-       nullptr, nullptr},
-      {S::RestoreSerial, nullptr, kNoControls, &E::StepRestoreSerial, S::Complete, S::Failed, true, nullptr, nullptr},
-      {S::Complete, nullptr, kNoControls, &E::StepComplete, S::Finished, S::Failed, false, nullptr, nullptr},
-      {S::Failed, nullptr, kNoControls, &E::StepFailed, S::Finished, S::Finished, false, nullptr, nullptr},
-      {S::Finished, nullptr, kNoControls, &E::StepFinished, S::Finished, S::Finished, false, nullptr, nullptr},
+      {.state = S::SetBaudRate, .activity = "Sending baud rate to radio", .controls = kShowTime,
+       .step = &E::StepSetBaudRate, .success = S::CheckCompatibility, .failure = S::Identify},
+      // The family's first image present; a radio that does not answer runs its FLASH code again.
+      {.state = S::CheckCompatibility, .activity = "Checking target for compatibility",
+       .step = &E::StepCheckCompatibility,
+       .branches = {S::EraseControlA, S::EraseControlB, S::EraseDsp, S::EraseControl, S::EraseDsp501,
+                    S::ExecuteFlash}},
+      {.state = S::EraseControlA, .activity = kEraseControl, .step = &E::StepErase, .success = S::WriteControlA,
+       .image = &Img(k503, 0)},
+      {.state = S::EraseControlB, .activity = kEraseControl, .step = &E::StepErase, .success = S::WriteControlB,
+       .image = &Img(k503, 1)},
+      {.state = S::EraseControl, .activity = kEraseControl, .step = &E::StepErase, .success = S::WriteControl,
+       .image = &Img(k501, 0)},
+      // A written image without a signature: on to the reboot, or failed where the radio needs one.
+      {.state = S::WriteControlA, .activity = "Downloading CONTROL code block 1 to radio", .step = &E::StepWrite,
+       .success = S::SignControlA, .branches = {S::RebootRadio}, .image = &Img(k503, 0)},
+      // Signed: the family's next image present, or the reboot.
+      {.state = S::SignControlA, .step = &E::StepSign, .branches = {S::EraseControlB, S::EraseDsp, S::RebootRadio},
+       .image = &Img(k503, 0), .failureText = Img(k503, 0).signFailure},
+      {.state = S::WriteControlB, .activity = "Downloading CONTROL code block 2 to radio", .step = &E::StepWrite,
+       .success = S::SignControlB, .branches = {S::RebootRadio}, .image = &Img(k503, 1)},
+      {.state = S::SignControlB, .step = &E::StepSign, .branches = {S::EraseDsp, S::RebootRadio},
+       .image = &Img(k503, 1), .failureText = Img(k503, 1).signFailure},
+      {.state = S::WriteControl, .activity = "Downloading CONTROL code to radio", .step = &E::StepWrite,
+       .success = S::SignControl, .branches = {S::Failed}, .image = &Img(k501, 0)},
+      {.state = S::SignControl, .step = &E::StepSign, .branches = {S::EraseDsp501, S::RebootRadio},
+       .image = &Img(k501, 0), .failureText = Img(k501, 0).signFailure},
+      {.state = S::EraseDsp, .activity = kEraseDsp, .step = &E::StepErase, .success = S::WriteDsp,
+       .image = &Img(k503, 2)},
+      {.state = S::EraseDsp501, .activity = kEraseDsp, .step = &E::StepErase, .success = S::WriteDsp501,
+       .image = &Img(k501, 1)},
+      {.state = S::WriteDsp, .activity = kWriteDsp, .step = &E::StepWrite, .success = S::SignDsp,
+       .branches = {S::Failed}, .image = &Img(k503, 2)},
+      {.state = S::SignDsp, .step = &E::StepSign, .branches = {S::RebootRadio}, .image = &Img(k503, 2),
+       .failureText = Img(k503, 2).signFailure},
+      {.state = S::WriteDsp501, .activity = kWriteDsp, .step = &E::StepWrite, .success = S::SignDsp501,
+       .branches = {S::Failed}, .image = &Img(k501, 1)},
+      {.state = S::SignDsp501, .step = &E::StepSign, .branches = {S::RebootRadio}, .image = &Img(k501, 1),
+       .failureText = Img(k501, 1).signFailure},
+      {.state = S::RebootRadio, .activity = "Instructing radio to reboot", .step = &E::StepReboot,
+       .success = S::AwaitRestart},
+      {.state = S::AwaitRestart, .activity = "Completing Update", .controls = kHideStepBar,
+       .step = &E::StepAwaitRestart, .success = S::RestoreSerial, .chained = true},
+      {.state = S::RestoreSerial, .step = &E::StepRestoreSerial, .success = S::Complete, .chained = true},
+      {.state = S::Complete, .step = &E::StepComplete, .success = S::Finished},
+      {.state = S::Failed, .step = &E::StepFailed, .success = S::Finished, .failure = S::Finished},
+      {.state = S::Finished, .step = &E::StepFinished, .success = S::Finished, .failure = S::Finished},
   };
-  static_assert(std::size(kPath) == kLastUpdateState - kFirstUpdateState + 1, "one row per state");
+  static_assert(InStateOrder(kPath), "one row per state, row i for state i");
   if (!IsUpdateState(state)) return nullptr;
   return &kPath[static_cast<int>(state) - kFirstUpdateState];
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The update's path as data: for each state its entry, its step, where success and failure lead and
-// whether success runs the next step in the same tick; and the family images whose erase, write and
+// The update's path as data: for each state its entry, its step, where success, failure and the step's
+// own branches lead and whether success runs the next step in the same tick; and the family images whose erase, write and
 // sign steps follow one another in the family's order.
 #include <cstdint>
 #include <string>
@@ -78,16 +78,26 @@ enum EntryControls : uint8_t {
 struct PathRow;
 using StepHandler = StepResult (UpdateEngine::*)(const PathRow&);
 
+// A row names what it uses; the rest keeps these defaults. A step either goes on along `success` or
+// takes one of its row's `branches`; a row without `success` has a step that always branches.
 struct PathRow {
-  UpdateState state;
-  const char* activity;  // ActivityText on entry; null leaves it as it is
-  uint8_t controls;      // EntryControls
-  StepHandler step;
-  UpdateState success;
-  UpdateState failure;
-  bool chained;              // success runs the next step within the same tick: never entered, no pause
-  const FamilyImage* image;  // the family image the step works on, if any
-  const char* failureText;   // the detail of a refused signature
+  static constexpr int kMaxBranches = 6;
+  UpdateState state{};
+  const char* activity = nullptr;  // ActivityText on entry; null leaves it as it is
+  uint8_t controls = kNoControls;  // EntryControls
+  StepHandler step = nullptr;
+  UpdateState success{};  // none: not a state
+  UpdateState failure = UpdateState::Failed;
+  UpdateState branches[kMaxBranches] = {};  // the states the step's own decisions may lead to
+  bool chained = false;              // success runs the next step within the same tick: never entered, no pause
+  const FamilyImage* image = nullptr;  // the family image the step works on, if any
+  const char* failureText = nullptr;   // the detail of a refused signature
+
+  constexpr bool BranchesTo(UpdateState next) const {
+    for (UpdateState branch : branches)
+      if (branch == next && IsUpdateState(next)) return true;
+    return false;
+  }
 };
 
 // The images of the 503+ or the 501 family, in the order they are written.

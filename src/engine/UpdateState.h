@@ -41,7 +41,7 @@ enum class UpdateState : int {
 inline constexpr int kFirstUpdateState = static_cast<int>(UpdateState::Start);
 inline constexpr int kLastUpdateState = static_cast<int>(UpdateState::Finished);
 
-inline bool IsUpdateState(UpdateState state) {
+constexpr bool IsUpdateState(UpdateState state) {
   const int value = static_cast<int>(state);
   return value >= kFirstUpdateState && value <= kLastUpdateState;
 }
