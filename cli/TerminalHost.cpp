@@ -1,19 +1,10 @@
 #include "TerminalHost.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <cstring>
 
 #include "engine/ControlIds.h"
 #include "platform/Clock.h"
+#include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
 #include "ui/common/WindowDescription.h"
@@ -31,28 +22,6 @@ std::string Bar(int percent, int width) {
   bar.append(static_cast<size_t>(filled), '#').append(static_cast<size_t>(width - filled), '.') += ']';
   return bar;
 }
-
-#ifndef _WIN32
-// What a user who may not open the device has to do. Serial devices belong to a group (dialout on
-// Debian) whose members may use them; a login started before the user joined it is still refused.
-std::string PermissionAdvice(const std::string& device) {
-  const passwd* account = getpwuid(geteuid());
-  const std::string user = account != nullptr ? account->pw_name : "$USER";
-  std::string group = "dialout";
-  struct stat info {};
-  if (!device.empty() && stat(device.c_str(), &info) == 0) {
-    const bool groupMayUse = info.st_gid != 0 && (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
-    const struct group* owner = getgrgid(info.st_gid);
-    group = owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
-    if (!groupMayUse)
-      return ": user " + user + " may not use " + device + " and neither may its group " + group +
-             "; ask the administrator to give " + user + " access to it";
-  }
-  const std::string what = device.empty() ? "serial ports" : device;
-  return ": this login of user " + user + " is not in the group " + group + ", which may use " + what +
-         ". Add the user to it with 'sudo usermod -aG " + group + " " + user + "', then log out and log in again";
-}
-#endif
 
 }  // namespace
 
@@ -149,20 +118,7 @@ void TerminalHost::ExplainSystemError() {
               "side of the line closed); reconnect it and update the radio again");
     return;
   }
-#ifdef _WIN32
-  // Windows refuses a port that another program holds with "access denied".
-  if (system == ERROR_ACCESS_DENIED || system == ERROR_SHARING_VIOLATION)
-    reason += ": another program is using the port; close it and try again";
-  else if (system == ERROR_FILE_NOT_FOUND || system == ERROR_PATH_NOT_FOUND)
-    reason += ": there is no such port on this computer; check the port name (COM1 to COM10)";
-#else
-  if (system == EACCES || system == EPERM)
-    reason += PermissionAdvice(device_);
-  else if (system == EWOULDBLOCK || system == EBUSY)
-    reason += ": another program is using the port; close it and try again";
-  else if (system == ENOENT)
-    reason += ": there is no such device; check the cable and the port name (--list-ports)";
-#endif
+  reason += PortRefusalAdvice(system, device_);
   PrintLine("Reason: " + reason);
 }
 

@@ -1,13 +1,5 @@
 // p25update-cli: the update engine driven from a terminal, for scripts, service benches and headless
 // machines. It takes the same path through the engine as the window.
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <csignal>
 #include <filesystem>
 #include <cstdio>
 #include <string>
@@ -19,6 +11,7 @@
 #include "Version.h"
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
@@ -28,59 +21,8 @@ using namespace p25;
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-// Raised by Ctrl-C: pauses end at once and no further request goes to the radio.
-StopSignal* stopSignal = nullptr;
-
 constexpr char kStoppingNote[] =
     "\nStopping before the next request to the radio (Ctrl-C again to quit at once)...\n";
-
-#ifdef _WIN32
-// Runs on a thread of its own that the console starts for the event.
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-  if (interrupted) ExitProcess(130);
-  interrupted = 1;
-  if (stopSignal != nullptr) stopSignal->Raise();
-  DWORD ignored = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStoppingNote, sizeof kStoppingNote - 1, &ignored, nullptr);
-  return TRUE;
-}
-
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
-
-// "COM3" names the port; the device behind it is \\.\COM3, the only form that reaches COM10 and up.
-std::string DeviceNameFor(const std::string& port) {
-  const bool bare = port.size() > 3 && (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') &&
-                    (port[2] == 'M' || port[2] == 'm') &&
-                    port.find_first_not_of("0123456789", 3) == std::string::npos;
-  return bare ? "\\\\.\\" + port : port;
-}
-#else
-void OnInterrupt(int) {
-  if (interrupted) _exit(130);
-  interrupted = 1;
-  if (stopSignal != nullptr) stopSignal->Raise();
-  ssize_t ignored = write(STDERR_FILENO, kStoppingNote, sizeof kStoppingNote - 1);
-  (void)ignored;
-}
-
-bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
-std::string DeviceNameFor(const std::string& port) { return port; }
-#endif
-
-void InstallInterruptHandler() {
-#ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-#else
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-#endif
-}
 
 void PrintVersions(TerminalHost& host) {
   struct Row {
@@ -128,9 +70,8 @@ int main(int argc, char** argv) {
   const bool interactive = IsTerminal(stdout) && IsTerminal(stdin);
   if (options->ports.size() > 1 && !options->versions) {
     StopSignal stop;
-    stopSignal = &stop;
     clock.WatchStop(&stop);
-    InstallInterruptHandler();
+    StopOnInterrupt(stop, kStoppingNote);
     return RunFleet(*options, DeviceNameFor, clock, stop, stdout, IsTerminal(stdout));
   }
   TerminalHost host(stdout, stdin, interactive, options->answer, clock);
@@ -163,7 +104,6 @@ int main(int argc, char** argv) {
   };
 
   StopSignal stop;
-  stopSignal = &stop;
   clock.WatchStop(&stop);
   session.WatchStop(&stop);
   host.SetQuestionNote([&engine]() -> std::string {
@@ -173,11 +113,11 @@ int main(int argc, char** argv) {
            std::to_string(*record) + " will be written back when the update completes.";
   });
 
-  InstallInterruptHandler();
+  StopOnInterrupt(stop, kStoppingNote);
 
   session.PressUpdate();
   while (session.Running()) {
-    if (interrupted) {
+    if (Interrupted()) {
       const UpdateState step = session.ActiveStep();
       session.Cancel();
       host.FinishLine();

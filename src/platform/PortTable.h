@@ -22,4 +22,8 @@ inline constexpr int kMaxPortRows = 10;
 // P25UPDATE_PORTS (colon-separated), then the serial devices found, at most ten rows.
 PortTable SystemPortTable();
 
+// The device a port named by the user opens: on Windows "COM3" is \\.\COM3, the only form that
+// reaches COM10 and up; elsewhere the name is the device's path.
+std::string DeviceNameFor(const std::string& port);
+
 }  // namespace p25

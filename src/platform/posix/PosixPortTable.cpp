@@ -64,4 +64,6 @@ PortTable SystemPortTable() {
   return table;
 }
 
+std::string DeviceNameFor(const std::string& port) { return port; }
+
 }  // namespace p25

@@ -12,4 +12,11 @@ PortTable SystemPortTable() {
   return table;
 }
 
+std::string DeviceNameFor(const std::string& port) {
+  const bool bare = port.size() > 3 && (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') &&
+                    (port[2] == 'M' || port[2] == 'm') &&
+                    port.find_first_not_of("0123456789", 3) == std::string::npos;
+  return bare ? "\\\\.\\" + port : port;
+}
+
 }  // namespace p25

@@ -1,0 +1,42 @@
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/Console.h"
+#include "platform/StopSignal.h"
+
+namespace p25 {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+StopSignal* stopSignal = nullptr;
+const char* stopNote = "";
+
+void OnInterrupt(int) {
+  if (interrupted) _exit(130);
+  interrupted = 1;
+  if (stopSignal != nullptr) stopSignal->Raise();
+  size_t length = 0;
+  while (stopNote[length] != '\0') ++length;
+  ssize_t ignored = write(STDERR_FILENO, stopNote, length);
+  (void)ignored;
+}
+
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+void StopOnInterrupt(StopSignal& stop, const char* note) {
+  stopSignal = &stop;
+  stopNote = note;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Interrupted() { return interrupted != 0; }
+
+}  // namespace p25

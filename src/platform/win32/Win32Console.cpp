@@ -1,0 +1,41 @@
+#include <io.h>
+#include <windows.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "platform/Console.h"
+#include "platform/StopSignal.h"
+
+namespace p25 {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+StopSignal* stopSignal = nullptr;
+const char* stopNote = "";
+
+// Runs on a thread of its own that the console starts for the event.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (interrupted) ExitProcess(130);
+  interrupted = 1;
+  if (stopSignal != nullptr) stopSignal->Raise();
+  DWORD ignored = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), stopNote, static_cast<DWORD>(std::strlen(stopNote)), &ignored, nullptr);
+  return TRUE;
+}
+
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+void StopOnInterrupt(StopSignal& stop, const char* note) {
+  stopSignal = &stop;
+  stopNote = note;
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+bool Interrupted() { return interrupted != 0; }
+
+}  // namespace p25
