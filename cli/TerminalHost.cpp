@@ -15,6 +15,7 @@
 #include "engine/ControlIds.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
+#include "platform/SystemInfo.h"
 #include "session/RadioLink.h"
 #include "ui/common/WindowDescription.h"
 
@@ -159,7 +160,7 @@ void TerminalHost::ExplainSystemError() {
   if (system == EACCES || system == EPERM)
     reason += PermissionAdvice(device_);
   else if (system == EWOULDBLOCK || system == EBUSY)
-    reason += ": another program is using the port; close it and try again";
+    reason += PortHolderAdvice(device_);
   else if (system == ENOENT)
     reason += ": there is no such device; check the cable and the port name (--list-ports)";
 #endif

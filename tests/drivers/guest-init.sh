@@ -45,7 +45,7 @@ update() {
 report() {
   say "EXIT $1 $2"
   grep -v '^overall' "/tmp/$1.out" | sed "s/^/@@ $1 | /"
-  grep -E '^(Port|Adapter|Latency) ' "/tmp/$1.log" | sed "s/^/@@ $1 log | /"
+  grep -E '^(Port|Adapter|Latency) |low latency' "/tmp/$1.log" | sort -u | sed "s/^/@@ $1 log | /"
 }
 
 # Whole updates through both drivers at once; the latency timer is read while the USB one runs.
