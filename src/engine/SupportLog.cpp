@@ -154,7 +154,7 @@ void SupportLog::WriteHeader(const UpdateEngine& engine) {
                                               : adapter) + "\n";
     if (const std::string latency = AdapterLatencyTimer(device); !latency.empty())
       text_ += "Latency    the adapter's latency timer is " + latency + " ms" +
-               (latency == "1" ? std::string() : ": every exchange may wait that long for the adapter") + "\n";
+               (std::atoi(latency.c_str()) > 1 ? ": every exchange may wait that long for the adapter" : "") + "\n";
   } else {
     text_ += "Port       none: row " + std::to_string(row) + " of the port list is not a port\n";
   }

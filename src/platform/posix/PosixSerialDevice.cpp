@@ -59,7 +59,7 @@ public:
     Close();
     lost_ = false;
     notes_.clear();
-    node_ = ResolvedDevicePath(name);
+    node_.clear();
     const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Fail();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -76,6 +76,7 @@ public:
       return Fail();
     }
     fd_ = fd;
+    node_ = ResolvedDevicePath(name);
     AskLowLatency();
     return true;
   }
@@ -262,10 +263,10 @@ private:
 
   bool NodeExists() const {
     struct stat info {};
-    return node_.empty() || ::stat(node_.c_str(), &info) == 0;
+    return ::stat(node_.c_str(), &info) == 0;
   }
   // An inotify descriptor that becomes readable when an entry of the node's folder goes; -1 where the
-  // system has none.
+  // system has none, or the device was never opened (a port that never was cannot be lost).
   int WatchNode() const {
 #ifdef __linux__
     const size_t slash = node_.rfind('/');
