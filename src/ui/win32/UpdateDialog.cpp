@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ControlIds.h"
@@ -153,9 +154,20 @@ void UpdateDialog::FillLists(const PortTable& ports, const uint32_t* rates, int 
   for (int i = 0; i < rateCount; ++i)
     SendDlgItemMessageA(window_, kIdBaudList, CB_INSERTSTRING, static_cast<WPARAM>(i),
                         reinterpret_cast<LPARAM>(std::to_string(rates[i]).c_str()));
-  for (int i = 0; i < ports.Size(); ++i)
-    SendDlgItemMessageA(window_, kIdPortList, CB_INSERTSTRING, static_cast<WPARAM>(i),
-                        reinterpret_cast<LPARAM>(ports.displayNames[static_cast<size_t>(i)].c_str()));
+  // The name first: the closed list is narrow; the opened one is made wide enough for the adapters.
+  const HWND portList = GetDlgItem(window_, kIdPortList);
+  const HDC dc = GetDC(portList);
+  const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(portList, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (int i = 0; i < ports.Size(); ++i) {
+    const std::string shown = ports.Shown(i);
+    SendMessageA(portList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(shown.c_str()));
+    SIZE extent{};
+    if (GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent)) widest = std::max(widest, extent.cx);
+  }
+  SelectObject(dc, font);
+  ReleaseDC(portList, dc);
+  SendMessageA(portList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXVSCROLL)), 0);
   SetWindowTextA(window_, ui::kMainWindowTitle);
 }
 
