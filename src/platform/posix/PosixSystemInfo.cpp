@@ -1,4 +1,6 @@
+#include <pwd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -25,9 +27,12 @@ std::string ResolvedDevicePath(const std::string& device) {
   return error ? device : resolved.string();
 }
 
-std::string SerialAdapterText(const std::string& device, const std::string& deviceTree) {
-  const std::string tty = fs::path(ResolvedDevicePath(device)).filename().string();
-  if (tty.empty()) return {};
+SerialAdapter SerialAdapterOf(const std::string& device, const std::string& deviceTree,
+                              const std::string& deviceFolder) {
+  SerialAdapter adapter;
+  const std::string resolved = ResolvedDevicePath(device);
+  const std::string tty = fs::path(resolved).filename().string();
+  if (tty.empty()) return adapter;
   std::error_code error;
   // The tty's device is the adapter's interface; the USB device with its ids is a level or two up.
   fs::path at = fs::canonical(deviceTree + "/class/tty/" + tty + "/device", error);
@@ -39,13 +44,50 @@ std::string SerialAdapterText(const std::string& device, const std::string& devi
       ReadWholeFile((at / attribute).string(), value);
       return CleanDeviceText(value);
     };
-    std::string text = "USB " + CleanDeviceText(vendor) + ":" + read("idProduct");
-    for (const char* attribute : {"manufacturer", "product"})
-      if (const std::string value = read(attribute); !value.empty()) text += ", " + value;
-    if (const std::string serial = read("serial"); !serial.empty()) text += ", serial " + serial;
-    return text;
+    adapter.vendorId = CleanDeviceText(vendor);
+    adapter.productId = read("idProduct");
+    adapter.manufacturer = read("manufacturer");
+    adapter.product = read("product");
+    adapter.serial = read("serial");
+    break;
   }
-  return {};
+  if (!adapter.Found()) return adapter;
+  // udev's links name the adapter by its serial number (by-id) or, lacking one, by its socket.
+  for (const char* kind : {"by-id", "by-path"}) {
+    for (fs::directory_iterator it(deviceFolder + "/serial/" + kind, error), end; !error && it != end;
+         it.increment(error)) {
+      if (ResolvedDevicePath(it->path().string()) != resolved) continue;
+      adapter.stableName = it->path().string();
+      return adapter;
+    }
+    error.clear();
+  }
+  return adapter;
+}
+
+std::string SerialAdapterText(const std::string& device, const std::string& deviceTree) {
+  const SerialAdapter adapter = SerialAdapterOf(device, deviceTree);
+  if (!adapter.Found()) return {};
+  std::string text = "USB " + adapter.vendorId + ":" + adapter.productId;
+  for (const std::string* value : {&adapter.manufacturer, &adapter.product})
+    if (!value->empty()) text += ", " + *value;
+  if (!adapter.serial.empty()) text += ", serial " + adapter.serial;
+  return text;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return CleanDeviceText(name);
+}
+
+std::string UserName() {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[2048];
+  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
+  const char* user = std::getenv("USER");
+  return user != nullptr ? user : "";
 }
 
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {

@@ -5,6 +5,7 @@
 #include <setupapi.h>
 // clang-format on
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -33,15 +34,15 @@ std::string OperatingSystemText() {
 
 std::string ResolvedDevicePath(const std::string& device) { return device; }
 
-std::string SerialAdapterText(const std::string& device, const std::string&) {
+SerialAdapter SerialAdapterOf(const std::string& device, const std::string&, const std::string&) {
+  SerialAdapter adapter;
   // "\\.\COM3" is the port the system's device list calls "COM3".
   const std::string port = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
   const HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-  if (set == INVALID_HANDLE_VALUE) return {};
-  std::string text;
+  if (set == INVALID_HANDLE_VALUE) return adapter;
   SP_DEVINFO_DATA info{};
   info.cbSize = sizeof info;
-  for (DWORD i = 0; text.empty() && SetupDiEnumDeviceInfo(set, i, &info); ++i) {
+  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &info); ++i) {
     const HKEY key = SetupDiOpenDevRegKey(set, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
     if (key == INVALID_HANDLE_VALUE) continue;
     char name[64] = {};
@@ -59,20 +60,45 @@ std::string SerialAdapterText(const std::string& device, const std::string&) {
         return std::string();
       return CleanDeviceText(std::string_view(value, strnlen(value, sizeof value)));
     };
-    text = UsbIdsOfHardwareId(property(SPDRP_HARDWAREID));
-    const auto add = [&text](const std::string& part) {
-      if (part.empty()) return;
-      if (!text.empty()) text += ", ";
-      text += part;
-    };
-    add(property(SPDRP_MFG));
-    add(property(SPDRP_FRIENDLYNAME));
+    const std::string ids = UsbIdsOfHardwareId(property(SPDRP_HARDWAREID));  // "USB 0403:6001"
+    if (ids.size() == 13) {
+      adapter.vendorId = ids.substr(4, 4);
+      adapter.productId = ids.substr(9, 4);
+    }
+    adapter.manufacturer = property(SPDRP_MFG);
+    adapter.product = property(SPDRP_FRIENDLYNAME);
     char instance[256] = {};
     if (SetupDiGetDeviceInstanceIdA(set, &info, instance, sizeof instance, nullptr))
-      add("device " + CleanDeviceText(instance));
+      adapter.stableName = CleanDeviceText(instance);
+    break;
   }
   SetupDiDestroyDeviceInfoList(set);
+  return adapter;
+}
+
+std::string SerialAdapterText(const std::string& device, const std::string& deviceTree) {
+  const SerialAdapter adapter = SerialAdapterOf(device, deviceTree);
+  std::string text = adapter.vendorId.empty() ? std::string() : "USB " + adapter.vendorId + ":" + adapter.productId;
+  const auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += ", ";
+    text += part;
+  };
+  add(adapter.manufacturer);
+  add(adapter.product);
+  if (!adapter.stableName.empty()) add("device " + adapter.stableName);
   return text;
+}
+
+std::string HostName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  return GetComputerNameA(name, &size) ? CleanDeviceText(std::string_view(name, size)) : std::string();
+}
+
+std::string UserName() {
+  const char* user = std::getenv("USERNAME");
+  return user != nullptr ? user : "";
 }
 
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {
