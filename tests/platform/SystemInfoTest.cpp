@@ -33,6 +33,12 @@ TEST(SystemInfo, NamesTheUsbAdapterBehindALinkedPort) {
   std::ofstream(usb / "serial") << "A50285BI\n";
   EXPECT_EQ(SerialAdapterText((root / "radio").string(), (root / "sys").string()),
             "USB 0403:6001, FTDI, FT232R USB UART, serial A50285BI");
+  // The history names it field by field, with udev's stable link to it.
+  fs::create_directories(root / "dev/serial/by-id");
+  fs::create_symlink(root / "dev/ttyUSB7", root / "dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0");
+  const SerialAdapter adapter = SerialAdapterOf((root / "radio").string(), (root / "sys").string(), (root / "dev").string());
+  EXPECT_EQ(adapter.vendorId + ":" + adapter.productId + " " + adapter.serial, "0403:6001 A50285BI");
+  EXPECT_EQ(adapter.stableName, (root / "dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0").string());
   // A port that is no USB adapter, such as a pseudo-terminal, has nothing to say.
   EXPECT_EQ(SerialAdapterText("/dev/ptmx", (root / "sys").string()), "");
   fs::remove_all(root);
