@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "HistoryCommands.h"
 #include "engine/ControlIds.h"
 #include "engine/TimerSchedule.h"
 #include "app/UpdateSession.h"
@@ -41,6 +42,7 @@ struct RadioResult {
   std::string radioState;
   std::string stoppedIn;
   std::string logPath;
+  std::string record;  // its service record, one line of JSON
   uint64_t ms = 0;
 };
 
@@ -209,6 +211,10 @@ void UpdateOne(const CliOptions& options, size_t radio, std::string (*deviceName
   SupportLogOptions log = LogOptionsFor(options);
   log.notice = [&board, radio](const std::string& text) { board.Event(radio, "Notice: " + text); };
   session.KeepSupportLog(std::move(log));
+  HistoryOptions historyOptions = HistoryOptionsFor(options);
+  historyOptions.notice = [&board, radio](const std::string& text) { board.Event(radio, "Notice: " + text); };
+  ServiceHistory history(std::move(historyOptions));
+  history.Attach(session);
   session.WatchStop(&stop);
   session.PressUpdate();
   while (session.Running()) {
@@ -227,6 +233,7 @@ void UpdateOne(const CliOptions& options, size_t radio, std::string (*deviceName
   result.radioState = result.outcome == UpdateOutcome::Failed ? session.FailureAdvice() : session.RadioState();
   session.Log()->Close();
   if (!session.Log()->Failed()) result.logPath = session.Log()->Path();
+  result.record = history.LastRecord();
   result.ms = clock.ElapsedMs() - started;
   board.Update(radio, [&](RadioView& view) { view.finished = true; });
   if (result.outcome == UpdateOutcome::Failed) board.Event(radio, result.errorLine);
@@ -298,6 +305,11 @@ int RunFleet(const CliOptions& options, std::string (*deviceName)(const std::str
     if (!r.logPath.empty()) std::fprintf(out, "%s: Support log: %s\n", options.ports[i].c_str(), r.logPath.c_str());
   }
   std::fflush(out);
+  if (options.json) {
+    for (const RadioResult& r : results)
+      if (!r.record.empty()) std::printf("%s\n", r.record.c_str());
+    std::fflush(stdout);
+  }
   if (stop.Raised()) return 130;
   return anyFailed ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include "CliOptions.h"
 #include "Fleet.h"
+#include "HistoryCommands.h"
 #include "TerminalHost.h"
 #include "Version.h"
 #include "app/UpdateSession.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     std::printf("p25update-cli %s\n", P25_VERSION);
     return 0;
   }
+  if (options->showHistory) return ShowHistory(*options, stdout, stderr);
+  if (options->verifyHistory) return VerifyHistoryFile(*options, stdout, stderr);
   if (options->listPorts) {
     const PortTable ports = SystemPortTable();
     for (int row = 0; row < ports.Size(); ++row)
@@ -68,14 +71,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   Clock& clock = SystemClock();
-  const bool interactive = IsTerminal(stdout) && IsTerminal(stdin);
+  // With --json, standard output carries only the results; what a person reads goes to standard error.
+  std::FILE* const human = options->json && !options->versions ? stderr : stdout;
+  const bool interactive = IsTerminal(human) && IsTerminal(stdin);
   if (options->ports.size() > 1 && !options->versions) {
     StopSignal stop;
     clock.WatchStop(&stop);
     StopOnInterrupt(stop, kStoppingNote);
-    return RunFleet(*options, DeviceNameFor, clock, stop, stdout, IsTerminal(stdout));
+    return RunFleet(*options, DeviceNameFor, clock, stop, human, IsTerminal(human));
   }
-  TerminalHost host(stdout, stdin, interactive, options->answer, clock);
+  TerminalHost host(human, stdin, interactive, options->answer, clock);
   PortTable ports;
   ports.Add(options->port, DeviceNameFor(options->port));
   UpdateSession session(CreateSystemSerialDevice(), clock, host, ports);
@@ -97,11 +102,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "p25update-cli: %s\n", text.c_str());
   };
   session.KeepSupportLog(std::move(logOptions));
+  HistoryOptions historyOptions = HistoryOptionsFor(*options);
+  historyOptions.notice = [&host](const std::string& text) {
+    host.FinishLine();
+    std::fprintf(stderr, "p25update-cli: %s\n", text.c_str());
+  };
+  ServiceHistory history(std::move(historyOptions));
+  history.Attach(session);
+  const auto printRecord = [&] {
+    if (options->json && !history.LastRecord().empty()) std::printf("%s\n", history.LastRecord().c_str());
+  };
   // Where support finds the whole story of an update that did not complete.
-  auto printLogPath = [&session] {
+  auto printLogPath = [&session, human] {
     SupportLog& log = *session.Log();
     log.Close();
-    if (!log.Failed() && !log.Path().empty()) std::printf("Support log: %s\n", log.Path().c_str());
+    if (!log.Failed() && !log.Path().empty()) std::fprintf(human, "Support log: %s\n", log.Path().c_str());
   };
 
   StopSignal stop;
@@ -122,18 +137,21 @@ int main(int argc, char** argv) {
       const UpdateState step = session.ActiveStep();
       session.Cancel();
       host.FinishLine();
-      std::printf("Update cancelled during \"%s\". %s\n", UpdateStateName(step), session.RadioState().c_str());
+      std::fprintf(human, "Update cancelled during \"%s\". %s\n", UpdateStateName(step), session.RadioState().c_str());
       printLogPath();
+      printRecord();
       return 130;
     }
     if (!host.Timers().PumpOnce(engine, clock)) break;
   }
   host.FinishLine();
   const bool completed = session.Outcome() == UpdateOutcome::Completed;
-  if (completed && session.SerialNumber() != 0) std::printf("Radio serial number: %d\n", session.SerialNumber());
+  if (completed && session.SerialNumber() != 0)
+    std::fprintf(human, "Radio serial number: %d\n", session.SerialNumber());
   if (!completed) {
-    std::printf("%s\n", session.FailureAdvice().c_str());
+    std::fprintf(human, "%s\n", session.FailureAdvice().c_str());
     printLogPath();
   }
+  printRecord();
   return completed ? 0 : 1;
 }

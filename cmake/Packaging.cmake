@@ -105,6 +105,7 @@ without one (p25radio-sim).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link (Qt, libcrypto for the service history: libssl3) become dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window cannot open without Qt's platform plugins, which no library link reveals.
 if(TARGET p25update)

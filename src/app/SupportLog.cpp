@@ -106,6 +106,12 @@ void SupportLog::Close() {
 
 std::string SupportLog::Path() const { return writer_ ? writer_->Path() : std::string(); }
 
+void SupportLog::Postscript(const std::string& line) {
+  if (open_ || !writer_ || writer_->Failed() || writer_->Path().empty()) return;
+  writer_->Join();
+  AppendDurably(writer_->Path(), line + "\n");
+}
+
 bool SupportLog::Failed() const { return writer_ && writer_->Failed(); }
 
 // ---- The update's file ----

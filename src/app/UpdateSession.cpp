@@ -38,6 +38,21 @@ UpdateSession::~UpdateSession() = default;
 void UpdateSession::KeepSupportLog(SupportLogOptions options) {
   log_ = std::make_unique<SupportLog>(link_.Port().GetClock(), std::move(options));
   log_->Attach(link_, engine_);
+  Rewire();
+}
+
+void UpdateSession::AddObserver(EngineObserver* engine, CommandObserver* commands) {
+  others_.emplace_back(engine, commands);
+  Rewire();
+}
+
+void UpdateSession::Rewire() {
+  if (others_.empty()) return;  // the support log alone keeps the slots it took
+  fan_ = ObserverFan();
+  fan_.Add(log_.get(), log_.get());
+  for (const auto& [engine, commands] : others_) fan_.Add(engine, commands);
+  engine_.SetObserver(&fan_);
+  link_.SetCommandObserver(&fan_);
 }
 
 void UpdateSession::Select(int portIndex, int baudIndex) {

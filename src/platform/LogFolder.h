@@ -12,6 +12,10 @@ inline constexpr size_t kLogFilesKept = 50;
 // ~/.local/state/p25update/logs); on Windows %LOCALAPPDATA%\p25update\logs. Empty when the
 // environment names no such place.
 std::string DefaultLogFolder();
+// The user's service history: $XDG_DATA_HOME/p25update/history.jsonl (by default
+// ~/.local/share/p25update/history.jsonl); on Windows %LOCALAPPDATA%\p25update\history.jsonl. Empty
+// when the environment names no such place.
+std::string DefaultHistoryFile();
 // Creates the folder and its parents; false with the OS's reason.
 bool MakeFolder(const std::string& folder, std::string& reason);
 // Removes the oldest update logs (files named by their start time) beyond the newest keep; any other

@@ -6,6 +6,9 @@ esn_file=1234ABCD
 # The support logs go here, not into the user's own folder.
 export XDG_STATE_HOME="$work/xdg"
 logs="$XDG_STATE_HOME/p25update/logs"
+# So does the service history; the user's own is never written.
+export P25UPDATE_HISTORY="$work/history.jsonl"
+unset P25UPDATE_HISTORY_KEY
 
 fail() {
   echo "FAIL ($name): $*"

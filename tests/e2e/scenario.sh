@@ -55,7 +55,7 @@ case "$scenario" in
     for i in 1 2 3; do
       for _ in $(seq 100); do grep -q '^READY' "$work/sim$i.out" && break; sleep 0.1; done
     done
-    update 1 --port "$work/radio1" --port "$work/radio2" --port "$work/radio3" --firmware-dir "$small" --yes
+    update 1 --port "$work/radio1" --port "$work/radio2" --port "$work/radio3" --firmware-dir "$small" --yes --json
     grep -Eq "^$work/radio1 +4801 +00000001 +503\+ .*Update Completed Succesfully$" "$work/cli.out" || fail "radio 1"
     grep -Eq "^$work/radio2 +4802 +00000002 +503\+ .*Update Completed Succesfully$" "$work/cli.out" || fail "radio 2"
     grep -Eq "^$work/radio3 +4803 +00000003 +- .*Error: Flash Image Authentication Failure" "$work/cli.out" ||
@@ -65,6 +65,17 @@ case "$scenario" in
     "$check" "$work/state3" untouched 4803 || fail "failing radio changed"
     grep -q "^$work/radio3: Support log: $logs/.*-00000003.log$" "$work/cli.out" || fail "no log named for radio 3"
     expect_log "$(ls "$logs"/*-00000003.log)" "Outcome    failed in SignFlash" "ESN 00000003"
+    # A result for scripts per radio, and one chained history record each with its serial numbers.
+    [ "$(grep -c '^{"adapter":' "$work/cli.out")" = 3 ] || fail "not one JSON result per radio"
+    "$cli" --verify-history >"$work/verify.out" || { cat "$work/verify.out"; fail "history does not verify"; }
+    grep -q ": 3 records checked, the chain is intact.$" "$work/verify.out" || fail "not three records"
+    for i in 1 2 3; do
+      result="completed"
+      [ $i = 3 ] && result="failed in SignFlash"
+      "$cli" --show-history --esn 0000000$i >"$work/show.out"
+      [ "$(grep -c " 0000000$i " "$work/show.out")" = 1 ] || fail "radio $i: not one record"
+      grep -Eq "$work/radio$i +0000000$i +480$i .* $result" "$work/show.out" || { cat "$work/show.out"; fail "radio $i record"; }
+    done
     ;;
   whole-503)
     start_sim --serial 4711
