@@ -12,6 +12,7 @@ enum class RecoveryAction {
   Restored,           // the number to keep was written back into the radio
   Kept,               // the file stays: it may hold the only good copy
   Removed,            // the radio holds its number again
+  RemovedNoNumber,    // it held only records of 0: it kept nothing
   RemovedOtherRadio,  // a different radio answered: the file was not this radio's
 };
 

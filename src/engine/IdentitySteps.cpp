@@ -105,49 +105,53 @@ bool UpdateEngine::SameRadioCheck() {
   return false;
 }
 
-// The number to write back after the reboot: the file's first complete record; in a file without
-// one, the number this same radio reported at the start. keepFile tells whether the file must stay.
-std::optional<int32_t> UpdateEngine::NumberToRestore(bool& keepFile) const {
-  keepFile = false;
-  if (radioEsn.empty()) return std::nullopt;
+// The number to write back after the reboot: the file's first record of a number; in a file without
+// one, the number this same radio reported at the start. 0 is never a number to write back.
+UpdateEngine::RestorePlan UpdateEngine::PlanRestore() const {
+  RestorePlan plan;
+  if (radioEsn.empty()) return plan;
   std::string contents;
   if (!ReadWholeFile(RecoveryPath(), contents)) {
     // There but unreadable (locked, no permission): it may hold the only good copy.
-    keepFile = FileMayExist(RecoveryPath());
-    return std::nullopt;
+    plan.keepFile = FileMayExist(RecoveryPath());
+    return plan;
   }
-  if (auto saved = FirstRecoveryRecord(contents)) return saved;
-  keepFile = true;
-  if (serialAtStart_ != 0 && radioEsn == esnAtStart_) return serialAtStart_;
-  return std::nullopt;
+  plan.fileRead = true;
+  const KeptSerialNumber kept = ReadKeptSerialNumber(contents);
+  if (kept.number) {
+    plan.number = kept.number;
+    return plan;
+  }
+  // Records of 0 keep nothing; a damaged record may have held the number.
+  plan.keepFile = kept.damaged;
+  if (serialAtStart_ != 0 && radioEsn == esnAtStart_) plan.number = serialAtStart_;
+  return plan;
 }
 
 StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
-  bool restored = true;
-  bool ok = false;
-  bool keepFile = false;
-  if (const auto number = NumberToRestore(keepFile)) {
-    radioSerialNumber = *number;
+  const RestorePlan plan = PlanRestore();
+  // A file that held only records of 0 had nothing to restore; a missing or damaged one may have had.
+  const bool restored = plan.number || (plan.fileRead && !plan.keepFile);
+  if (plan.number) {
+    radioSerialNumber = *plan.number;
     const bool written = link_.SetSerialNumber(static_cast<uint32_t>(radioSerialNumber));
     observer_->RecoveryFileAction(*this, RecoveryAction::Restored, written);
     if (!written) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
-    uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
-    ok = link_.ReadSerialNumber(reported);
-    if (ok) radioSerialNumber = static_cast<int32_t>(reported);
-  } else {
+  } else if (!restored) {
     host_.StopTimer(kUpdateTimer);
     host_.ShowMessage(kNotRestoredNotice);
     host_.StartTimer(kUpdateTimer, kUpdateTimerPeriodMs);
-    restored = false;
-    uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
-    ok = link_.ReadSerialNumber(reported);
-    if (ok) radioSerialNumber = static_cast<int32_t>(reported);
   }
-  if (!ok) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
-  // The file goes only once the radio holds a number again: until then it is the only good copy.
-  if (!radioEsn.empty() && !keepFile && radioSerialNumber != 0)
-    observer_->RecoveryFileAction(*this, RecoveryAction::Removed, RemoveFile(RecoveryPath()));
-  if (keepFile) observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
+  uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
+  if (!link_.ReadSerialNumber(reported)) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
+  radioSerialNumber = static_cast<int32_t>(reported);
+  // After a number was written the file goes only once the radio holds one again: until then it is
+  // the only good copy. A file that kept no number goes once the update is through.
+  if (plan.fileRead && !plan.keepFile && (radioSerialNumber != 0 || !plan.number))
+    observer_->RecoveryFileAction(*this, plan.number ? RecoveryAction::Removed : RecoveryAction::RemovedNoNumber,
+                                  RemoveFile(RecoveryPath()));
+  if (plan.keepFile || (plan.number && radioSerialNumber == 0))
+    observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
   values_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
   if (radioSerialNumber != 0) return StepResult::Success();
   values_.ActivityText = kRestoringText;

@@ -11,7 +11,7 @@ namespace p25 {
 std::optional<int32_t> UpdateEngine::RecoveryRecord() const {
   std::string contents;
   if (radioEsn.empty() || !ReadWholeFile(RecoveryPath(), contents)) return std::nullopt;
-  return FirstRecoveryRecord(contents);
+  return ReadKeptSerialNumber(contents).number;
 }
 
 std::string UpdateEngine::DescribeRadio() const {

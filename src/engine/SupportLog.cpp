@@ -256,10 +256,16 @@ void SupportLog::RecoveryFileAction(const UpdateEngine& engine, RecoveryAction a
       break;
     case RecoveryAction::Restored:
       what = ok ? "serial number " + number + " written back into the radio" : "writing serial number " + number + " back failed";
+      // The file's number wins; the other one is named so that the technician can tell.
+      if (const int32_t atStart = engine.SerialNumberAtStart(); atStart != 0 && atStart != engine.RadioSerialNumber())
+        what += "; the radio reported serial number " + std::to_string(atStart) + " at this update's start";
       break;
     case RecoveryAction::Kept: what = "kept: it may hold the only good copy of the serial number"; break;
     case RecoveryAction::Removed:
       what = ok ? "removed: the radio holds its serial number again" : "could not be removed";
+      break;
+    case RecoveryAction::RemovedNoNumber:
+      what = ok ? "removed: it held no serial number to keep" : "could not be removed";
       break;
     case RecoveryAction::RemovedOtherRadio:
       what = ok ? "removed: a different radio answered" : "could not be removed (a different radio answered)";

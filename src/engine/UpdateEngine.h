@@ -72,7 +72,7 @@ public:
   // Where the recovery files go; empty means the current directory.
   void SetRecoveryDirectory(const std::string& folder) { recoveryDirectory_ = folder; }
   std::string RecoveryPath() const;
-  // The first complete record of this radio's recovery file, if it can be read.
+  // The number this radio's recovery file keeps (its first record of a number), if it can be read.
   std::optional<int32_t> RecoveryRecord() const;
   // The state the update left the radio in and what to do next, in plain words.
   std::string DescribeRadio() const;
@@ -84,6 +84,8 @@ public:
   UpdateState CurrentState() const { return currentState; }
   UpdateState PreviousState() const { return previousState; }
   int32_t RadioSerialNumber() const { return radioSerialNumber; }
+  // The number the radio reported at this update's start; 0 when none.
+  int32_t SerialNumberAtStart() const { return serialAtStart_; }
   const std::string& RadioEsn() const { return radioEsn; }
   int32_t BootRetryCount() const { return bootRetryCount; }
   bool Family501() const { return family501; }
@@ -148,7 +150,13 @@ private:
   bool WriteImageBlocks(SlotName slot, std::string& readFailure);
   bool SendImageSignature(SlotName slot);
   bool SameRadioCheck();
-  std::optional<int32_t> NumberToRestore(bool& keepFile) const;
+  // What RestoreSerial writes back and whether the recovery file must stay.
+  struct RestorePlan {
+    std::optional<int32_t> number;  // never 0
+    bool fileRead = false;          // the recovery file was there and read
+    bool keepFile = false;          // it may hold the only good copy, whatever the radio reports
+  };
+  RestorePlan PlanRestore() const;
   void SetStepProgress(int64_t total, int64_t remaining);
   UpdateState AfterSign(const FamilyImage& image) const;
 

@@ -431,21 +431,22 @@ TEST(FailurePath, PulledCableFailsAtOnceWithTheReasonAndKeepsTheRecord) {
   EXPECT_TRUE(std::filesystem::exists(rig.RecoveryFile()));
 }
 
-// Each way the one good copy of a serial number could be lost: the copy stays, and only this radio's
-// own numbers are ever written back.
-struct KeptCopyCase {
+// What the recovery file holds once the radio has rebooted: only a number is written back (never 0),
+// and the file stays exactly while it may hold the only good copy.
+struct RestoreCase {
   const char* name;
   uint32_t radioSerial;
   std::string fileAtTheEnd;  // replaces the recovery file once the radio reboots; empty keeps it
   bool folderInstead;        // the file's name holds something that cannot be read as a file
   const char* line;          // error line, or empty when the update completes
   uint32_t serialAfter;
+  bool fileStays;
 };
 
-class KeptCopy : public ::testing::TestWithParam<KeptCopyCase> {};
+class RestoreSerial : public ::testing::TestWithParam<RestoreCase> {};
 
-TEST_P(KeptCopy, RecoveryFileStays) {
-  const KeptCopyCase& c = GetParam();
+TEST_P(RestoreSerial, WritesBackOnlyANumberAndKeepsEveryPossibleLastCopy) {
+  const RestoreCase& c = GetParam();
   SmallFirmware firmware;
   auto options = RadioOptions();
   options.serialNumber = c.radioSerial;
@@ -460,19 +461,26 @@ TEST_P(KeptCopy, RecoveryFileStays) {
   }
   ASSERT_TRUE(rig.RunUntilFinished());
   EXPECT_EQ(rig.ErrorLine(), c.line);
-  EXPECT_TRUE(std::filesystem::exists(rig.RecoveryFile()));
+  EXPECT_EQ(std::filesystem::exists(rig.RecoveryFile()), c.fileStays);
   EXPECT_EQ(rig.radio.SerialNumber(), c.serialAfter);
+  const std::vector<uint8_t> setZero = {0x1D, 0x11, 0x04, 0, 0, 0, 0};
+  for (const auto& frame : rig.tap->written) EXPECT_NE(test::Message(frame), setZero) << "0 written as a serial number";
 }
 
+const std::string kZero = FormatRecoveryRecord(0);
+
 INSTANTIATE_TEST_SUITE_P(
-    FailurePath, KeptCopy,
+    FailurePath, RestoreSerial,
     ::testing::Values(
-        // The first record holds 0: the radio is left without a number, and the file is all there is.
-        KeptCopyCase{"ZeroRestored", 12345, FormatRecoveryRecord(0), false, "Error: No Serial Number in Target Radio", 0},
-        KeptCopyCase{"Unreadable", 12345, "", true, "", 12345},
+        RestoreCase{"Unreadable", 12345, "", true, "", 12345, true},
         // A torn record: this radio's number from the start goes back, never a 0.
-        KeptCopyCase{"TornRecord", 12345, "P25SN 123", false, "", 12345},
-        KeptCopyCase{"TornRecordNoNumber", 0, "P25SN 123", false, "Error: No Serial Number in Target Radio", 0}),
+        RestoreCase{"TornRecord", 12345, "P25SN 123", false, "", 12345, true},
+        RestoreCase{"TornRecordNoNumber", 0, "P25SN 123", false, "Error: No Serial Number in Target Radio", 0, true},
+        // Records of 0 keep nothing: the first number goes back and the file goes.
+        RestoreCase{"ZeroRecordOnly", 12345, kZero, false, "", 12345, false},
+        RestoreCase{"ZerosThenANumber", 777, kZero + kZero + FormatRecoveryRecord(777), false, "", 777, false},
+        RestoreCase{"FileNumberOverTheStartOne", 12345, kZero + FormatRecoveryRecord(777), false, "", 777, false},
+        RestoreCase{"NoNumberAnywhere", 0, "", false, "Error: No Serial Number in Target Radio", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailurePath, KnownSerialNumberWithoutEsnStopsBeforeBootMode) {
