@@ -183,6 +183,7 @@ private:
   std::string recoveryDirectory_;
   bool watchdogRunning_ = false;
   UpdateState activeStep_ = UpdateState::Finished;
+  UpdateState failedStep_ = UpdateState::Failed;  // the step whose failure led to Failed
   std::function<void(UpdateState, bool)> stepListener_;
   std::function<std::string(const std::string&)> esnClaim_;
   // What this radio reported at this update's start, the only number other than the recovery file's
