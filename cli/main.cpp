@@ -29,8 +29,9 @@ using namespace p25;
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-// Raised by Ctrl-C: pauses end at once and no further request goes to the radio.
-StopSignal* stopSignal = nullptr;
+// Raised by Ctrl-C: pauses end at once and no further request goes to the radio. It is never
+// destroyed: the handler and the system clock may still reach it while the program exits.
+StopSignal* const stopSignal = new StopSignal;
 
 constexpr char kStoppingNote[] =
     "\nStopping before the next request to the radio (Ctrl-C again to quit at once)...\n";
@@ -41,7 +42,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   if (interrupted) ExitProcess(130);
   interrupted = 1;
-  if (stopSignal != nullptr) stopSignal->Raise();
+  stopSignal->Raise();
   DWORD ignored = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStoppingNote, sizeof kStoppingNote - 1, &ignored, nullptr);
   return TRUE;
@@ -60,7 +61,7 @@ std::string DeviceNameFor(const std::string& port) {
 void OnInterrupt(int) {
   if (interrupted) _exit(130);
   interrupted = 1;
-  if (stopSignal != nullptr) stopSignal->Raise();
+  stopSignal->Raise();
   ssize_t ignored = write(STDERR_FILENO, kStoppingNote, sizeof kStoppingNote - 1);
   (void)ignored;
 }
@@ -127,11 +128,9 @@ int main(int argc, char** argv) {
   Clock& clock = SystemClock();
   const bool interactive = IsTerminal(stdout) && IsTerminal(stdin);
   if (options->ports.size() > 1 && !options->versions) {
-    StopSignal stop;
-    stopSignal = &stop;
-    clock.WatchStop(&stop);
+    clock.WatchStop(stopSignal);
     InstallInterruptHandler();
-    return RunFleet(*options, DeviceNameFor, clock, stop, stdout, IsTerminal(stdout));
+    return RunFleet(*options, DeviceNameFor, clock, *stopSignal, stdout, IsTerminal(stdout));
   }
   TerminalHost host(stdout, stdin, interactive, options->answer, clock);
   PortTable ports;
@@ -162,10 +161,8 @@ int main(int argc, char** argv) {
     if (!log.Failed() && !log.Path().empty()) std::printf("Support log: %s\n", log.Path().c_str());
   };
 
-  StopSignal stop;
-  stopSignal = &stop;
-  clock.WatchStop(&stop);
-  session.WatchStop(&stop);
+  clock.WatchStop(stopSignal);
+  session.WatchStop(stopSignal);
   host.SetQuestionNote([&engine]() -> std::string {
     const auto record = engine.RecoveryRecord();
     if (!record || *record == 0) return {};

@@ -110,7 +110,7 @@ StepResult UpdateEngine::StepCheckCompatibility(const PathRow&) {
     link_.Reboot();
     return StepResult::Failure(FailureDetail("No valid load modules exist for this radio"));
   }
-  // The other family's lines give way once there is an image to install.
+  // The other family's lines give way (HideDisplay on each of its slots) once there is an image to install.
   ShowVersionArea(host_, DescribeVersionArea(catalogue_, choice.family));
   family501 = choice.family == ImageFamily::Family501;
   familyChosen_ = true;

@@ -118,7 +118,7 @@ void SupportLog::Begin(const UpdateEngine& engine) {
   folder_ = options_.file.empty() ? options_.folder : std::string();
   if (options_.file.empty() && folder_.empty()) {
     if (!noticed_ && options_.notice)
-      options_.notice("No support log is kept: neither XDG_STATE_HOME nor HOME names a folder for it.");
+      options_.notice(std::string("No support log is kept: ") + NoLogFolderReason() + ".");
     noticed_ = true;
     return;
   }

@@ -34,7 +34,7 @@ void UpdateEngine::OnUpdateClicked() {
     values_.updateRunning = false;
     host_.EnableControl(kIdPortList, true);
     host_.EnableControl(kIdBaudList, true);
-    ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+    ShowVersions();
   } else {
     serialPromptCount = 0;
     radioSerialNumber = 0;
@@ -277,8 +277,16 @@ void UpdateEngine::SetStepProgress(int64_t total, int64_t remaining) {
 }
 
 StepResult UpdateEngine::StepFinished(const PathRow&) {
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+  ShowVersions();
   return StepResult::Success();
+}
+
+void UpdateEngine::ShowVersions() {
+  std::optional<ImageFamily> installing;
+  if (familyChosen_) installing = family501 ? ImageFamily::Family501 : ImageFamily::Family503;
+  VersionArea area = DescribeVersionArea(catalogue_, installing);
+  for (const SlotInfo& info : kSlotTable) area.ShowVersion(info.slot);
+  ShowVersionArea(host_, area);
 }
 
 const char* UpdateStateName(UpdateState state) {

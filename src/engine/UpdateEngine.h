@@ -158,6 +158,8 @@ private:
   };
   RestorePlan PlanRestore() const;
   void SetStepProgress(int64_t total, int64_t remaining);
+  // When an update ends or is stopped: ShowVersion for every slot of what the window shows now.
+  void ShowVersions();
   UpdateState AfterSign(const FamilyImage& image) const;
 
   // The catalogue as the engine sees it.
