@@ -19,6 +19,7 @@
 #include "Version.h"
 #include "engine/UpdateSession.h"
 #include "platform/Clock.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   UpdateEngine& engine = session.Engine();
-  if (!options->recoveryDir.empty()) engine.SetRecoveryDirectory(options->recoveryDir);
+  if (!options->recoveryDir.empty()) engine.SetRecoveryDirectory(options->recoveryDir, {CurrentDirectory()});
   session.Select(0, options->baudIndex);
   SupportLogOptions logOptions = LogOptionsFor(*options);
   logOptions.notice = [&host](const std::string& text) {

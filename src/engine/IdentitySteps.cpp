@@ -1,5 +1,7 @@
 // The radio's identity: serial number and ESN, the recovery file, the same-radio check and the
 // restore of the serial number after the update.
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "engine/EngineCatalogue.h"
@@ -7,6 +9,7 @@
 #include "engine/UpdateEngine.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
+#include "platform/LogFolder.h"
 #include "session/RadioLink.h"
 
 namespace p25 {
@@ -27,10 +30,47 @@ constexpr char kNoEsnText[] = "Unable to read the radio's ESN, so its serial num
 constexpr int kIdentityReads = 3;
 }  // namespace
 
-std::string UpdateEngine::RecoveryPath() const {
-  if (recoveryDirectory_.empty()) return radioEsn;
-  const bool ended = recoveryDirectory_.back() == '/' || recoveryDirectory_.back() == PathSeparator();
-  return ended ? recoveryDirectory_ + radioEsn : recoveryDirectory_ + PathSeparator() + radioEsn;
+namespace {
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const bool ended = folder.back() == '/' || folder.back() == PathSeparator();
+  return ended ? folder + name : folder + PathSeparator() + name;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
+}
+}  // namespace
+
+std::string UpdateEngine::RecoveryPath() const { return InFolder(recoveryDirectory_, radioEsn); }
+
+// Records of this radio kept elsewhere come first in its file here: they are older than any record
+// written here, and the first record is the one restored.
+void UpdateEngine::AdoptEarlierRecords() {
+  if (radioEsn.empty()) return;
+  std::string found;
+  std::vector<std::string> adopted;
+  std::vector<std::string> seen = {recoveryDirectory_};
+  for (const std::string& folder : earlierRecoveryDirectories_) {
+    const std::string path = InFolder(folder, radioEsn);
+    std::string contents;
+    const bool again = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameFolder(folder, s); });
+    seen.push_back(folder);
+    if (folder.empty() || again || !ReadWholeFile(path, contents)) continue;
+    found += contents;
+    if (!found.empty() && found.back() != '\n') found += '\n';
+    adopted.push_back(path);
+  }
+  if (adopted.empty()) return;
+  std::string here;
+  // A file here that cannot be read is left as it is, and so are the others: nothing may be lost.
+  if (!ReadWholeFile(RecoveryPath(), here) && FileMayExist(RecoveryPath())) return;
+  const bool moved = ReplaceDurably(RecoveryPath(), found + here);
+  for (const std::string& path : adopted) {
+    movedFrom_ = path;
+    observer_->RecoveryFileAction(*this, RecoveryAction::MovedHere, moved && RemoveFile(path));
+  }
 }
 
 StepResult UpdateEngine::StepIdentify(const PathRow&) {
@@ -72,6 +112,9 @@ StepResult UpdateEngine::StepIdentify(const PathRow&) {
 
 StepResult UpdateEngine::StepSaveRecovery(const PathRow&) {
   if (radioEsn.empty()) return StepResult::Success();
+  // The user's own folder may not be there yet; a failure shows in the append.
+  if (std::string ignored; !recoveryDirectory_.empty()) MakeFolder(recoveryDirectory_, ignored);
+  AdoptEarlierRecords();
   const bool saved = AppendDurably(RecoveryPath(), FormatRecoveryRecord(radioSerialNumber), &recoveryWriteError_);
   observer_->RecoveryFileAction(*this, RecoveryAction::Appended, saved);
   if (!saved) return StepResult::Failure(FailureDetail("Can not write to drive"));
@@ -129,6 +172,8 @@ UpdateEngine::RestorePlan UpdateEngine::PlanRestore() const {
 }
 
 StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
+  // The ESN read after the reboot may be the first to name this radio's file.
+  AdoptEarlierRecords();
   const RestorePlan plan = PlanRestore();
   // A file that held only records of 0 had nothing to restore; a missing or damaged one may have had.
   const bool restored = plan.number || (plan.fileRead && !plan.keepFile);

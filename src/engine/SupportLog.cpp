@@ -249,6 +249,9 @@ void SupportLog::RecoveryFileAction(const UpdateEngine& engine, RecoveryAction a
   const std::string number = std::to_string(engine.RadioSerialNumber());
   std::string what;
   switch (action) {
+    case RecoveryAction::MovedHere:
+      what = (ok ? "records moved here from " : "could not move the records here from ") + engine.MovedFrom();
+      break;
     case RecoveryAction::Appended:
       what = ok ? "record of serial number " + number + " appended"
                 : "could not append the record of serial number " + number + " (" +

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ControlIds.h"
 #include "engine/EngineObserver.h"
@@ -69,8 +70,14 @@ public:
   void SetObserver(EngineObserver* observer) {
     observer_ = observer != nullptr ? observer : &EngineObserver::Nobody();
   }
-  // Where the recovery files go; empty means the current directory.
-  void SetRecoveryDirectory(const std::string& folder) { recoveryDirectory_ = folder; }
+  // Where the recovery files go; empty means the current directory. A radio's record found in one of
+  // the earlier folders (where earlier versions, or another way of starting, kept it) is used and moved
+  // into this folder.
+  void SetRecoveryDirectory(const std::string& folder, std::vector<std::string> earlier = {}) {
+    recoveryDirectory_ = folder;
+    earlierRecoveryDirectories_ = std::move(earlier);
+  }
+  const std::string& RecoveryDirectory() const { return recoveryDirectory_; }
   std::string RecoveryPath() const;
   // The number this radio's recovery file keeps (its first record of a number), if it can be read.
   std::optional<int32_t> RecoveryRecord() const;
@@ -80,6 +87,8 @@ public:
   std::string FailureAdvice() const;
   // The OS's code for this update's failed append to the recovery file; 0 when none failed.
   uint32_t RecoveryWriteError() const { return recoveryWriteError_; }
+  // The earlier file whose records were last moved into this radio's file, for the support log.
+  const std::string& MovedFrom() const { return movedFrom_; }
 
   UpdateState CurrentState() const { return currentState; }
   UpdateState PreviousState() const { return previousState; }
@@ -150,6 +159,7 @@ private:
   bool WriteImageBlocks(SlotName slot, std::string& readFailure);
   bool SendImageSignature(SlotName slot);
   bool SameRadioCheck();
+  void AdoptEarlierRecords();
   // What RestoreSerial writes back and whether the recovery file must stay.
   struct RestorePlan {
     std::optional<int32_t> number;  // never 0
@@ -183,6 +193,7 @@ private:
   WindowValues values_;
   EngineObserver* observer_ = &EngineObserver::Nobody();
   std::string recoveryDirectory_;
+  std::vector<std::string> earlierRecoveryDirectories_;
   bool watchdogRunning_ = false;
   UpdateState activeStep_ = UpdateState::Finished;
   UpdateState failedStep_ = UpdateState::Failed;  // the step whose failure led to Failed
@@ -193,7 +204,8 @@ private:
   int32_t serialAtStart_ = 0;
   bool radioAnswered_ = false;  // the radio answered a request at the start of this update
   std::string esnAtStart_;
-  uint32_t recoveryWriteError_ = 0;  // the OS's code when this update could not append its record
+  uint32_t recoveryWriteError_ = 0;
+  std::string movedFrom_;  // the earlier file whose records AdoptEarlierRecords moved here last  // the OS's code when this update could not append its record
 };
 
 }  // namespace p25

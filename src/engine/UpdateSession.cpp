@@ -1,6 +1,8 @@
 #include "engine/UpdateSession.h"
 
 #include "engine/VersionAreaView.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/RecoveryFolder.h"
 #include "platform/SerialDevice.h"
 
 namespace p25 {
@@ -10,7 +12,11 @@ UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock,
     : host_(host),
       link_(std::move(device), clock),
       catalogue_(resources),
-      engine_(link_, catalogue_, host, clock, std::move(ports)) {}
+      engine_(link_, catalogue_, host, clock, std::move(ports)) {
+  // One folder whatever the start; records where earlier versions (the current folder) or a user
+  // without the shared folder kept them are still found.
+  engine_.SetRecoveryDirectory(DefaultRecoveryFolder(), {CurrentDirectory(), UserRecoveryFolder()});
+}
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
   WindowValues& values = engine_.Values();

@@ -541,6 +541,20 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"NoNumberAnywhere", 0, "", false, "Error: No Serial Number in Target Radio", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FailurePath, RecordsKeptInAnEarlierFolderComeFirstAndMoveIntoTheFolder) {
+  SmallFirmware firmware;
+  EngineRig rig(RadioOptions(), &firmware);
+  const auto earlier = rig.folder / "earlier";
+  std::filesystem::create_directories(earlier);
+  std::ofstream(earlier / "1234ABCD", std::ios::binary) << FormatRecoveryRecord(0) + FormatRecoveryRecord(777);
+  rig.engine.SetRecoveryDirectory((rig.folder / "new").string(), {earlier.string()});
+  ASSERT_TRUE(rig.RunUpdate());
+  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.radio.SerialNumber(), 777u);
+  EXPECT_FALSE(std::filesystem::exists(earlier / "1234ABCD"));
+  EXPECT_FALSE(std::filesystem::exists(rig.folder / "new" / "1234ABCD"));
+}
+
 TEST(FailurePath, KnownSerialNumberWithoutEsnStopsBeforeBootMode) {
   SmallFirmware firmware;
   EngineRig rig(RadioOptions(), &firmware);
