@@ -151,6 +151,23 @@ TEST(FailurePath, FlashBlockFailingTwiceIsSentAgain) {
   EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
 }
 
+TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
+  SmallFirmware firmware;
+  auto options = RadioOptions();
+  options.faults.loseEveryNthWriteAck = 7;
+  EngineRig rig(options, &firmware);
+  ASSERT_TRUE(rig.RunUpdate());
+  EXPECT_EQ(rig.ErrorLine(), "");
+  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  // The same blocks went out again, and were written again.
+  std::vector<std::vector<uint8_t>> writes;
+  for (const auto& frame : rig.tap->written)
+    if (std::equal(kWriteFlash.begin(), kWriteFlash.end(), frame.begin())) writes.push_back(frame);
+  const size_t sent = writes.size();
+  std::sort(writes.begin(), writes.end());
+  EXPECT_LT(std::unique(writes.begin(), writes.end()) - writes.begin(), static_cast<std::ptrdiff_t>(sent));
+}
+
 TEST(FailurePath, SignatureRefusedTenTimes) {
   SmallFirmware firmware;
   auto options = RadioOptions();
