@@ -122,8 +122,10 @@ case "$scenario" in
     expect_line "Error: No Serial Number in Target Radio"
     stop_sims
     expect_radio "$small" 503 0
-    # The only record holds 0: nothing good to restore, nothing to throw away either.
-    expect_recovery_file
+    # The records hold 0: nothing to restore and nothing to keep, so the file goes.
+    expect_no_recovery_file
+    log=$(sed -n 's/^Support log: //p' "$work/cli.out")
+    expect_log "$log" "removed: it held no serial number to keep"
     ;;
   radio-exchanged)
     start_sim --swap-after-identify
