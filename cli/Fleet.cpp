@@ -14,6 +14,7 @@
 #include "engine/TimerSchedule.h"
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 
@@ -205,7 +206,7 @@ void UpdateOne(const CliOptions& options, size_t radio, std::string (*deviceName
   UpdateSession session(CreateSystemSerialDevice(), clock, host, ports);
   session.Start(options.firmwareDir);
   UpdateEngine& engine = session.Engine();
-  if (!options.recoveryDir.empty()) engine.SetRecoveryDirectory(options.recoveryDir);
+  if (!options.recoveryDir.empty()) engine.SetRecoveryDirectory(options.recoveryDir, {CurrentDirectory()});
   engine.SetEsnClaim([&registry, &port](const std::string& esn) { return registry.Claim(esn, port); });
   session.Select(0, options.baudIndex);
   SupportLogOptions log = LogOptionsFor(options);

@@ -13,6 +13,7 @@
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
@@ -21,6 +22,10 @@
 using namespace p25;
 
 namespace {
+
+// Raised by Ctrl-C: pauses end at once and no further request goes to the radio. It is never
+// destroyed: the handler and the system clock may still reach it while the program exits.
+StopSignal* const stopSignal = new StopSignal;
 
 constexpr char kStoppingNote[] =
     "\nStopping before the next request to the radio (Ctrl-C again to quit at once)...\n";
@@ -75,10 +80,9 @@ int main(int argc, char** argv) {
   std::FILE* const human = options->json && !options->versions ? stderr : stdout;
   const bool interactive = IsTerminal(human) && IsTerminal(stdin);
   if (options->ports.size() > 1 && !options->versions) {
-    StopSignal stop;
-    clock.WatchStop(&stop);
-    StopOnInterrupt(stop, kStoppingNote);
-    return RunFleet(*options, DeviceNameFor, clock, stop, human, IsTerminal(human));
+    clock.WatchStop(stopSignal);
+    StopOnInterrupt(*stopSignal, kStoppingNote);
+    return RunFleet(*options, DeviceNameFor, clock, *stopSignal, human, IsTerminal(human));
   }
   TerminalHost host(human, stdin, interactive, options->answer, clock);
   PortTable ports;
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   UpdateEngine& engine = session.Engine();
-  if (!options->recoveryDir.empty()) engine.SetRecoveryDirectory(options->recoveryDir);
+  if (!options->recoveryDir.empty()) engine.SetRecoveryDirectory(options->recoveryDir, {CurrentDirectory()});
   session.Select(0, options->baudIndex);
   SupportLogOptions logOptions = LogOptionsFor(*options);
   logOptions.notice = [&host](const std::string& text) {
@@ -119,9 +123,8 @@ int main(int argc, char** argv) {
     if (!log.Failed() && !log.Path().empty()) std::fprintf(human, "Support log: %s\n", log.Path().c_str());
   };
 
-  StopSignal stop;
-  clock.WatchStop(&stop);
-  session.WatchStop(&stop);
+  clock.WatchStop(stopSignal);
+  session.WatchStop(stopSignal);
   host.SetQuestionNote([&engine]() -> std::string {
     const auto record = engine.RecoveryRecord();
     if (!record || *record == 0) return {};
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
            std::to_string(*record) + " will be written back when the update completes.";
   });
 
-  StopOnInterrupt(stop, kStoppingNote);
+  StopOnInterrupt(*stopSignal, kStoppingNote);
 
   session.PressUpdate();
   while (session.Running()) {

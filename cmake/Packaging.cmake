@@ -112,4 +112,7 @@ if(TARGET p25update)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The shared recovery folder is made (and, when empty, removed) by the maintainer scripts: a package's
+# own folders cannot carry a group.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${p25_packaging}/postinst;${p25_packaging}/postrm")
 include(CPack)

@@ -1,6 +1,8 @@
 #include "app/UpdateSession.h"
 
 #include "engine/VersionAreaView.h"
+#include "platform/CurrentDirectory.h"
+#include "platform/RecoveryFolder.h"
 #include "platform/SerialDevice.h"
 
 namespace p25 {
@@ -11,7 +13,11 @@ UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock,
       link_(std::move(device), clock),
       catalogue_(resources),
       // The engine pauses on the port's clock, so a lost adapter ends its pauses at once.
-      engine_(link_, catalogue_, host, link_.Port().PauseClock(), std::move(ports)) {}
+      engine_(link_, catalogue_, host, link_.Port().PauseClock(), std::move(ports)) {
+  // One folder whatever the start; records where earlier versions (the current folder) or a user
+  // without the shared folder kept them are still found.
+  engine_.SetRecoveryDirectory(DefaultRecoveryFolder(), {CurrentDirectory(), UserRecoveryFolder()});
+}
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
   WindowValues& values = engine_.Values();

@@ -1,5 +1,7 @@
 // The radio's identity: serial number and ESN, the recovery file, the same-radio check and the
 // restore of the serial number after the update.
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "engine/EngineCatalogue.h"
@@ -7,6 +9,7 @@
 #include "engine/UpdateEngine.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
+#include "platform/LogFolder.h"
 #include "radio/RadioLink.h"
 
 namespace p25 {
@@ -27,10 +30,47 @@ constexpr char kNoEsnText[] = "Unable to read the radio's ESN, so its serial num
 constexpr int kIdentityReads = 3;
 }  // namespace
 
-std::string UpdateEngine::RecoveryPath() const {
-  if (recoveryDirectory_.empty()) return radioEsn;
-  const bool ended = recoveryDirectory_.back() == '/' || recoveryDirectory_.back() == PathSeparator();
-  return ended ? recoveryDirectory_ + radioEsn : recoveryDirectory_ + PathSeparator() + radioEsn;
+namespace {
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const bool ended = folder.back() == '/' || folder.back() == PathSeparator();
+  return ended ? folder + name : folder + PathSeparator() + name;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
+}
+}  // namespace
+
+std::string UpdateEngine::RecoveryPath() const { return InFolder(recoveryDirectory_, radioEsn); }
+
+// Records of this radio kept elsewhere come first in its file here: they are older than any record
+// written here, and the first record is the one restored.
+void UpdateEngine::AdoptEarlierRecords() {
+  if (radioEsn.empty()) return;
+  std::string found;
+  std::vector<std::string> adopted;
+  std::vector<std::string> seen = {recoveryDirectory_};
+  for (const std::string& folder : earlierRecoveryDirectories_) {
+    const std::string path = InFolder(folder, radioEsn);
+    std::string contents;
+    const bool again = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameFolder(folder, s); });
+    seen.push_back(folder);
+    if (folder.empty() || again || !ReadWholeFile(path, contents)) continue;
+    found += contents;
+    if (!found.empty() && found.back() != '\n') found += '\n';
+    adopted.push_back(path);
+  }
+  if (adopted.empty()) return;
+  std::string here;
+  // A file here that cannot be read is left as it is, and so are the others: nothing may be lost.
+  if (!ReadWholeFile(RecoveryPath(), here) && FileMayExist(RecoveryPath())) return;
+  const bool moved = ReplaceDurably(RecoveryPath(), found + here);
+  for (const std::string& path : adopted) {
+    movedFrom_ = path;
+    observer_->RecoveryFileAction(*this, RecoveryAction::MovedHere, moved && RemoveFile(path));
+  }
 }
 
 StepResult UpdateEngine::StepIdentify(const PathRow&) {
@@ -72,6 +112,9 @@ StepResult UpdateEngine::StepIdentify(const PathRow&) {
 
 StepResult UpdateEngine::StepSaveRecovery(const PathRow&) {
   if (radioEsn.empty()) return StepResult::Success();
+  // The user's own folder may not be there yet; a failure shows in the append.
+  if (std::string ignored; !recoveryDirectory_.empty()) MakeFolder(recoveryDirectory_, ignored);
+  AdoptEarlierRecords();
   const bool saved = AppendDurably(RecoveryPath(), FormatRecoveryRecord(radioSerialNumber), &recoveryWriteError_);
   observer_->RecoveryFileAction(*this, RecoveryAction::Appended, saved);
   if (!saved) return StepResult::Failure(FailureDetail("Can not write to drive"));
@@ -105,49 +148,55 @@ bool UpdateEngine::SameRadioCheck() {
   return false;
 }
 
-// The number to write back after the reboot: the file's first complete record; in a file without
-// one, the number this same radio reported at the start. keepFile tells whether the file must stay.
-std::optional<int32_t> UpdateEngine::NumberToRestore(bool& keepFile) const {
-  keepFile = false;
-  if (radioEsn.empty()) return std::nullopt;
+// The number to write back after the reboot: the file's first record of a number; in a file without
+// one, the number this same radio reported at the start. 0 is never a number to write back.
+UpdateEngine::RestorePlan UpdateEngine::PlanRestore() const {
+  RestorePlan plan;
+  if (radioEsn.empty()) return plan;
   std::string contents;
   if (!ReadWholeFile(RecoveryPath(), contents)) {
     // There but unreadable (locked, no permission): it may hold the only good copy.
-    keepFile = FileMayExist(RecoveryPath());
-    return std::nullopt;
+    plan.keepFile = FileMayExist(RecoveryPath());
+    return plan;
   }
-  if (auto saved = FirstRecoveryRecord(contents)) return saved;
-  keepFile = true;
-  if (serialAtStart_ != 0 && radioEsn == esnAtStart_) return serialAtStart_;
-  return std::nullopt;
+  plan.fileRead = true;
+  const KeptSerialNumber kept = ReadKeptSerialNumber(contents);
+  if (kept.number) {
+    plan.number = kept.number;
+    return plan;
+  }
+  // Records of 0 keep nothing; a damaged record may have held the number.
+  plan.keepFile = kept.damaged;
+  if (serialAtStart_ != 0 && radioEsn == esnAtStart_) plan.number = serialAtStart_;
+  return plan;
 }
 
 StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
-  bool restored = true;
-  bool ok = false;
-  bool keepFile = false;
-  if (const auto number = NumberToRestore(keepFile)) {
-    radioSerialNumber = *number;
+  // The ESN read after the reboot may be the first to name this radio's file.
+  AdoptEarlierRecords();
+  const RestorePlan plan = PlanRestore();
+  // A file that held only records of 0 had nothing to restore; a missing or damaged one may have had.
+  const bool restored = plan.number || (plan.fileRead && !plan.keepFile);
+  if (plan.number) {
+    radioSerialNumber = *plan.number;
     const bool written = link_.SetSerialNumber(static_cast<uint32_t>(radioSerialNumber));
     observer_->RecoveryFileAction(*this, RecoveryAction::Restored, written);
     if (!written) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
-    uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
-    ok = link_.ReadSerialNumber(reported);
-    if (ok) radioSerialNumber = static_cast<int32_t>(reported);
-  } else {
+  } else if (!restored) {
     host_.StopTimer(kUpdateTimer);
     host_.ShowMessage(kNotRestoredNotice);
     host_.StartTimer(kUpdateTimer, kUpdateTimerPeriodMs);
-    restored = false;
-    uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
-    ok = link_.ReadSerialNumber(reported);
-    if (ok) radioSerialNumber = static_cast<int32_t>(reported);
   }
-  if (!ok) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
-  // The file goes only once the radio holds a number again: until then it is the only good copy.
-  if (!radioEsn.empty() && !keepFile && radioSerialNumber != 0)
-    observer_->RecoveryFileAction(*this, RecoveryAction::Removed, RemoveFile(RecoveryPath()));
-  if (keepFile) observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
+  uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
+  if (!link_.ReadSerialNumber(reported)) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
+  radioSerialNumber = static_cast<int32_t>(reported);
+  // After a number was written the file goes only once the radio holds one again: until then it is
+  // the only good copy. A file that kept no number goes once the update is through.
+  if (plan.fileRead && !plan.keepFile && (radioSerialNumber != 0 || !plan.number))
+    observer_->RecoveryFileAction(*this, plan.number ? RecoveryAction::Removed : RecoveryAction::RemovedNoNumber,
+                                  RemoveFile(RecoveryPath()));
+  if (plan.keepFile || (plan.number && radioSerialNumber == 0))
+    observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
   values_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
   if (radioSerialNumber != 0) return StepResult::Success();
   values_.ActivityText = kRestoringText;

@@ -11,7 +11,7 @@ namespace p25 {
 std::optional<int32_t> UpdateEngine::RecoveryRecord() const {
   std::string contents;
   if (radioEsn.empty() || !ReadWholeFile(RecoveryPath(), contents)) return std::nullopt;
-  return FirstRecoveryRecord(contents);
+  return ReadKeptSerialNumber(contents).number;
 }
 
 std::string UpdateEngine::DescribeRadio() const {
@@ -50,7 +50,8 @@ std::string UpdateEngine::DescribeRadio() const {
 std::string UpdateEngine::FailureAdvice() const {
   if (recoveryWriteError_ != 0)
     return "The recovery file " + RecoveryPath() + " could not be written (" + SystemErrorText(recoveryWriteError_) +
-           "): start the updater in a folder you may write to, then update the radio again. " + DescribeRadio();
+           "): let this user write to that folder, or choose another one (p25update-cli --recovery-dir), then "
+           "update the radio again. " + DescribeRadio();
   const RadioCondition& condition = link_.Condition();
   // A port that never opened reached no radio: its reason is all there is to say.
   if (!condition.portOpened) return "Nothing was sent to the radio.";

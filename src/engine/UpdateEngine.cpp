@@ -34,7 +34,7 @@ void UpdateEngine::OnUpdateClicked() {
     values_.updateRunning = false;
     host_.EnableControl(kIdPortList, true);
     host_.EnableControl(kIdBaudList, true);
-    ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+    ShowVersions();
   } else {
     serialPromptCount = 0;
     radioSerialNumber = 0;
@@ -145,7 +145,9 @@ void UpdateEngine::DispatchState() {
     RefreshStatus();
     // The pause gives the radio time between steps; a radio whose line is gone needs none, and the
     // technician learns of the pulled cable at once.
-    if ((currentState != UpdateState::Failed || !link_.DeviceLost()) && !clock_.PauseMs(kStateChangePauseMs)) {
+    // Failed sends nothing to the radio: a stop in its pause still lets it say why the update failed.
+    if ((currentState != UpdateState::Failed || !link_.DeviceLost()) && !clock_.PauseMs(kStateChangePauseMs) &&
+        currentState != UpdateState::Failed) {
       // Stopped during the pause: the state is entered, but its step is not begun.
       previousState = currentState;
       activeStep_ = currentState;
@@ -190,6 +192,7 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
     if (chained) observer_->StateEntered(*this, state, true);
     const StepResult result = (this->*row->step)(*row);
     if (result.way() == StepResult::Way::Failure || !result.detail().empty()) values_.ErrorDetail = result.detail();
+    if (result.way() == StepResult::Way::Failure) failedStep_ = state;
     switch (result.way()) {
       case StepResult::Way::Again: return state;
       case StepResult::Way::To:
@@ -209,14 +212,20 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
 StepResult UpdateEngine::StepStart(const PathRow&) { return StepResult::Success(); }
 
 StepResult UpdateEngine::StepFailed(const PathRow&) {
-  const std::string& linkError = link_.LastError();
-  values_.ErrorText = "Error: " + values_.ErrorDetail;
-  if (!values_.ErrorDetail.empty() && !linkError.empty()) values_.ErrorText += "; ";
-  values_.ErrorText += linkError;
+  std::string linkError = link_.LastError();
   uint32_t systemCode = 0;
   link_.LastError(nullptr, &systemCode);
-  // A lost device is the one failure the technician must act on at the radio: say why in the line.
-  if (link_.DeviceLost() && systemCode != 0) values_.ErrorText += " (" + SystemErrorText(systemCode) + ")";
+  // A lost device is the one failure the technician must act on at the radio: it comes first, with the
+  // OS's reason, before any step's own words.
+  const bool lost = link_.DeviceLost() && !linkError.empty();
+  if (lost && systemCode != 0) linkError += " (" + SystemErrorText(systemCode) + ")";
+  const std::string& first = lost ? linkError : values_.ErrorDetail;
+  const std::string& second = lost ? values_.ErrorDetail : linkError;
+  values_.ErrorText = "Error: " + first;
+  if (!first.empty() && !second.empty()) values_.ErrorText += "; ";
+  values_.ErrorText += second;
+  // Every failure has a reason; this one only names where it happened.
+  if (first.empty() && second.empty()) values_.ErrorText += std::string("Update failed in ") + UpdateStateName(failedStep_);
   outcome_ = UpdateOutcome::Failed;
   observer_->UpdateFailed(*this, link_.Status());
   host_.Beep();
@@ -272,8 +281,16 @@ void UpdateEngine::SetStepProgress(int64_t total, int64_t remaining) {
 }
 
 StepResult UpdateEngine::StepFinished(const PathRow&) {
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+  ShowVersions();
   return StepResult::Success();
+}
+
+void UpdateEngine::ShowVersions() {
+  std::optional<ImageFamily> installing;
+  if (familyChosen_) installing = family501 ? ImageFamily::Family501 : ImageFamily::Family503;
+  VersionArea area = DescribeVersionArea(catalogue_, installing);
+  for (const SlotInfo& info : kSlotTable) area.ShowVersion(info.slot);
+  ShowVersionArea(host_, area);
 }
 
 const char* UpdateStateName(UpdateState state) {

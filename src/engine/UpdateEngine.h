@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ControlIds.h"
 #include "engine/EngineObserver.h"
@@ -69,10 +70,16 @@ public:
   void SetObserver(EngineObserver* observer) {
     observer_ = observer != nullptr ? observer : &EngineObserver::Nobody();
   }
-  // Where the recovery files go; empty means the current directory.
-  void SetRecoveryDirectory(const std::string& folder) { recoveryDirectory_ = folder; }
+  // Where the recovery files go; empty means the current directory. A radio's record found in one of
+  // the earlier folders (where earlier versions, or another way of starting, kept it) is used and moved
+  // into this folder.
+  void SetRecoveryDirectory(const std::string& folder, std::vector<std::string> earlier = {}) {
+    recoveryDirectory_ = folder;
+    earlierRecoveryDirectories_ = std::move(earlier);
+  }
+  const std::string& RecoveryDirectory() const { return recoveryDirectory_; }
   std::string RecoveryPath() const;
-  // The first complete record of this radio's recovery file, if it can be read.
+  // The number this radio's recovery file keeps (its first record of a number), if it can be read.
   std::optional<int32_t> RecoveryRecord() const;
   // The state the update left the radio in and what to do next, in plain words.
   std::string DescribeRadio() const;
@@ -80,10 +87,14 @@ public:
   std::string FailureAdvice() const;
   // The OS's code for this update's failed append to the recovery file; 0 when none failed.
   uint32_t RecoveryWriteError() const { return recoveryWriteError_; }
+  // The earlier file whose records were last moved into this radio's file, for the support log.
+  const std::string& MovedFrom() const { return movedFrom_; }
 
   UpdateState CurrentState() const { return currentState; }
   UpdateState PreviousState() const { return previousState; }
   int32_t RadioSerialNumber() const { return radioSerialNumber; }
+  // The number the radio reported at this update's start; 0 when none.
+  int32_t SerialNumberAtStart() const { return serialAtStart_; }
   const std::string& RadioEsn() const { return radioEsn; }
   int32_t BootRetryCount() const { return bootRetryCount; }
   bool Family501() const { return family501; }
@@ -148,8 +159,17 @@ private:
   bool WriteImageBlocks(SlotName slot, std::string& readFailure);
   bool SendImageSignature(SlotName slot);
   bool SameRadioCheck();
-  std::optional<int32_t> NumberToRestore(bool& keepFile) const;
+  void AdoptEarlierRecords();
+  // What RestoreSerial writes back and whether the recovery file must stay.
+  struct RestorePlan {
+    std::optional<int32_t> number;  // never 0
+    bool fileRead = false;          // the recovery file was there and read
+    bool keepFile = false;          // it may hold the only good copy, whatever the radio reports
+  };
+  RestorePlan PlanRestore() const;
   void SetStepProgress(int64_t total, int64_t remaining);
+  // When an update ends or is stopped: ShowVersion for every slot of what the window shows now.
+  void ShowVersions();
   UpdateState AfterSign(const FamilyImage& image) const;
 
   // The catalogue as the engine sees it.
@@ -173,8 +193,10 @@ private:
   WindowValues values_;
   EngineObserver* observer_ = &EngineObserver::Nobody();
   std::string recoveryDirectory_;
+  std::vector<std::string> earlierRecoveryDirectories_;
   bool watchdogRunning_ = false;
   UpdateState activeStep_ = UpdateState::Finished;
+  UpdateState failedStep_ = UpdateState::Failed;  // the step whose failure led to Failed
   std::function<void(UpdateState, bool)> stepListener_;
   std::function<std::string(const std::string&)> esnClaim_;
   // What this radio reported at this update's start, the only number other than the recovery file's
@@ -182,7 +204,8 @@ private:
   int32_t serialAtStart_ = 0;
   bool radioAnswered_ = false;  // the radio answered a request at the start of this update
   std::string esnAtStart_;
-  uint32_t recoveryWriteError_ = 0;  // the OS's code when this update could not append its record
+  uint32_t recoveryWriteError_ = 0;
+  std::string movedFrom_;  // the earlier file whose records AdoptEarlierRecords moved here last  // the OS's code when this update could not append its record
 };
 
 }  // namespace p25

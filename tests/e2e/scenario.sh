@@ -7,7 +7,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/p25e2e-$scenario-XXXXXX")
 source "$(dirname "$0")/common.sh"
 cleanup() {
   stop_sims
-  [ "${KEEP:-0}" = 1 ] || rm -rf "$work"
+  remove_work "$work"
 }
 trap cleanup EXIT
 
@@ -133,8 +133,10 @@ case "$scenario" in
     expect_line "Error: No Serial Number in Target Radio"
     stop_sims
     expect_radio "$small" 503 0
-    # The only record holds 0: nothing good to restore, nothing to throw away either.
-    expect_recovery_file
+    # The records hold 0: nothing to restore and nothing to keep, so the file goes.
+    expect_no_recovery_file
+    log=$(sed -n 's/^Support log: //p' "$work/cli.out")
+    expect_log "$log" "removed: it held no serial number to keep"
     ;;
   radio-exchanged)
     start_sim --swap-after-identify
@@ -278,6 +280,31 @@ case "$scenario" in
     stop_sims
     expect_radio "$small" 503 4714
     expect_no_recovery_file
+    ;;
+  default-folder)
+    # No folder chosen: the record lands in the one default folder however the updater is started,
+    # and the updater started from another folder finds it. A machine whose shared folder this user
+    # may write to gets a stand-in, so the run never touches it.
+    unset P25UPDATE_RECOVERY_DIR
+    folder="$XDG_STATE_HOME/p25update/recovery"
+    if [ -w /var/lib/p25update ]; then
+      export P25UPDATE_RECOVERY_DIR="$work/shared"
+      folder=$P25UPDATE_RECOVERY_DIR
+    fi
+    recovery=()
+    start_sim --serial 4716 --lose-serial
+    cd / || fail "cd /"
+    interrupt_at "Downloading CONTROL code block 1" --port "$work/radio" --firmware-dir "$small"
+    grep -q "^P25SN 4716 " "$folder/$esn_file" || fail "no record of 4716 in $folder"
+    [ ! -e "/$esn_file" ] || fail "a record in the folder the updater was started from"
+    stop_sims
+    start_sim --serial 4716
+    cd "$work" || fail "cd $work"
+    update 0 --port "$work/radio" --firmware-dir "$small" --yes
+    expect_line "Update Completed Succesfully"
+    stop_sims
+    expect_radio "$small" 503 4716
+    [ ! -e "$folder/$esn_file" ] || fail "recovery file left behind"
     ;;
   *)
     echo "unknown scenario $scenario"

@@ -32,6 +32,8 @@ std::string DefaultHistoryFile() {
   return base.empty() ? base : base + "/p25update/history.jsonl";
 }
 
+const char* NoLogFolderReason() { return "neither XDG_STATE_HOME nor HOME names a folder for it"; }
+
 std::FILE* CreateNewFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;

@@ -23,6 +23,8 @@ std::string DefaultHistoryFile() {
   return std::string(local) + "\\p25update\\history.jsonl";
 }
 
+const char* NoLogFolderReason() { return "LOCALAPPDATA names no folder for it"; }
+
 std::FILE* CreateNewFile(const std::string& path) {
   const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
