@@ -141,7 +141,10 @@ int VerifyHistoryFile(const CliOptions& options, std::FILE* out, std::FILE* err)
   }
   std::string contents;
   if (!ReadHistory(file, contents, err)) return 1;
-  const HistoryCheck check = VerifyHistory(contents, key);
+  HistoryCheck check = VerifyHistory(contents, key);
+  std::string head;
+  const bool headFound = ReadWholeFile(HistoryHeadPath(file), head);
+  VerifyHistoryHead(contents, headFound, head, key, check);
   for (const std::string& note : check.notes) std::fprintf(err, "p25update-cli: %s: %s\n", file.c_str(), note.c_str());
   if (!check.ok) {
     std::fprintf(out, "%s: %s. The history was changed after it was written.\n", file.c_str(), check.problem.c_str());
