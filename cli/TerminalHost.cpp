@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "app/Explanation.h"
 #include "engine/ControlIds.h"
 #include "platform/Clock.h"
-#include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
 #include "ui/common/WindowDescription.h"
@@ -107,19 +107,8 @@ void TerminalHost::ClosePleaseWait() { pleaseWaitOpen_ = false; }
 
 void TerminalHost::ExplainSystemError() {
   if (link_ == nullptr) return;
-  uint32_t code = 0;
-  uint32_t system = 0;
-  link_->LastError(&code, &system);
-  const bool lost = link_->DeviceLost();
-  if (system == 0 || (code != kErrorPortOpen && code != kErrorPortConfiguration && !lost)) return;
-  std::string reason = SystemErrorText(system);
-  if (lost) {
-    PrintLine("Reason: " + reason + ": the port's device went away (cable or USB adapter unplugged, or the radio's "
-              "side of the line closed); reconnect it and update the radio again");
-    return;
-  }
-  reason += PortRefusalAdvice(system, device_);
-  PrintLine("Reason: " + reason);
+  if (const std::string reason = PortReason(link_->Status(), link_->DeviceLost(), device_); !reason.empty())
+    PrintLine("Reason: " + reason);
 }
 
 void TerminalHost::ExchangeData(ExchangeDirection direction, WindowValues& values) {
