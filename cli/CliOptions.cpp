@@ -5,15 +5,17 @@
 namespace p25 {
 
 const char* CliUsage() {
-  return "Usage: p25update-cli --port DEVICE [--port DEVICE...] [--baud RATE] [--yes|--no]\n"
-         "                     [--firmware-dir DIR] [--recovery-dir DIR] [--log FILE] [--trace]\n"
-         "                     [--history FILE] [--history-key FILE] [--json]\n"
+  // Each line names the program, so that the manual page's synopsis takes every one of them.
+  return "Usage: p25update-cli --port DEVICE [--port DEVICE...] [OPTION...]\n"
          "  or:  p25update-cli --show-history [--esn ESN] [--csv] [--history FILE]\n"
          "  or:  p25update-cli --verify-history [--history FILE] [--history-key FILE]\n"
          "  or:  p25update-cli --list-ports | --versions | --version | --help\n"
          "\n"
          "Updates the firmware of the radio on DEVICE, as the window's Update button does. Given\n"
          "several ports, updates their radios at once, each on its own, and ends with a summary.\n"
+         "\n"
+         "Options of an update: --baud, --yes, --no, --firmware-dir, --recovery-dir, --log, --trace,\n"
+         "--history, --history-key, --json.\n"
          "\n"
          "  --port DEVICE       serial device the radio is connected to (for example /dev/ttyUSB0)\n"
          "  --baud RATE         rate to raise the link to for the download: 9600, 19200 or 38400\n"
@@ -45,7 +47,7 @@ const char* CliUsage() {
          "  --csv               with --show-history: CSV for a spreadsheet instead of the table\n"
          "  --verify-history    check that no record of the history was altered, removed or moved;\n"
          "                      names the first line that breaks the chain (exit status 1)\n"
-                  "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
+         "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
          "  --versions          print the software versions carried for each radio family\n"
          "  --version           print the version of this program\n"
          "  --help              print this text\n"

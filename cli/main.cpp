@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "p25update-cli: %s\n\n%s", error.c_str(), CliUsage());
+    std::fprintf(stderr, "p25update-cli: %s\nTry 'p25update-cli --help' for more information.\n", error.c_str());
     return 2;
   }
   if (options->help) {
