@@ -2,8 +2,8 @@
 
 #include "app/Explanation.h"
 #include "engine/VersionAreaView.h"
-#include "platform/FileSystem.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/FileSystem.h"
 #include "platform/RecoveryFolder.h"
 #include "platform/SerialDevice.h"
 
@@ -115,9 +115,11 @@ std::string UpdateSession::EndByExit() {
                                           Esn() + ")";
   std::string text = "The last update, of " + radio + " on " + port +
                      ", was left unfinished: the program was closed while it ran. " + RadioState();
-  if (condition.erased) text += " Connect the radio and update it again.";
-  else if (!Esn().empty() && FileMayExist(engine_.RecoveryPath()))
+  if (condition.erased) {
+    text += " Connect the radio and update it again.";
+  } else if (!Esn().empty() && FileMayExist(engine_.RecoveryPath())) {
     text += " Its serial number is kept in " + engine_.RecoveryPath() + ".";
+  }
   if (log_ != nullptr && !log_->Failed() && !log_->Path().empty())
     text += "\n\nThe support log of that update is " + log_->Path() + ".";
   return text;
