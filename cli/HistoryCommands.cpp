@@ -60,7 +60,12 @@ constexpr const char* kCsvColumns[] = {
 
 }  // namespace
 
-std::string CsvField(const std::string& text) {
+std::string CsvField(const std::string& raw) {
+  // A spreadsheet runs a cell that starts like a formula; text from a device or a file must not be one.
+  const bool number = raw.size() > 1 && raw[0] == '-' && raw.find_first_not_of("0123456789", 1) == std::string::npos;
+  const std::string text = !raw.empty() && std::string_view("=+-@\t\r").find(raw[0]) != std::string_view::npos && !number
+                               ? "'" + raw
+                               : raw;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {
@@ -141,7 +146,10 @@ int VerifyHistoryFile(const CliOptions& options, std::FILE* out, std::FILE* err)
   }
   std::string contents;
   if (!ReadHistory(file, contents, err)) return 1;
-  const HistoryCheck check = VerifyHistory(contents, key);
+  HistoryCheck check = VerifyHistory(contents, key);
+  std::string head;
+  const bool headFound = ReadWholeFile(HistoryHeadPath(file), head);
+  VerifyHistoryHead(contents, headFound, head, key, check);
   for (const std::string& note : check.notes) std::fprintf(err, "p25update-cli: %s: %s\n", file.c_str(), note.c_str());
   if (!check.ok) {
     std::fprintf(out, "%s: %s. The history was changed after it was written.\n", file.c_str(), check.problem.c_str());

@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const p25::HistoryCheck check = p25::VerifyHistory(contents, k);
     if (check.ok && check.records != records.size()) std::abort();
     if (!check.ok && check.badLine == 0) std::abort();
+    // The same bytes as a head beside the history, and a head in the right form naming its start.
+    for (const std::string& head : {contents.substr(0, 200), p25::FormatHistoryHead(contents.substr(0, 64), k)}) {
+      p25::HistoryCheck headed = check;
+      p25::VerifyHistoryHead(contents, true, head, k, headed);
+      if (!headed.ok && headed.badLine == 0) std::abort();
+    }
     // What a writer appends after these bytes, as it would: a line of its own, chained to the last record.
     const p25::HistoryEnd end = p25::FindHistoryEnd(contents, true);
     nlohmann::json record = {{"esn", contents.substr(0, 16)}};

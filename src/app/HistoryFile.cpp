@@ -207,4 +207,73 @@ std::vector<std::pair<size_t, json>> ReadHistoryRecords(std::string_view content
   return records;
 }
 
+std::string HistoryHeadPath(const std::string& historyFile) { return historyFile + ".head"; }
+
+namespace {
+constexpr std::string_view kHeadTag = "P25HISTORYHEAD ";
+std::string HeadSeal(std::string_view lastHash, const HistoryKey& key, bool keyed) {
+  return Hash(std::string(kHeadTag) + std::string(lastHash), key, keyed);
+}
+}  // namespace
+
+std::string FormatHistoryHead(const std::string& lastHash, const HistoryKey& key) {
+  return std::string(kHeadTag) + (key.Keyed() ? kKeyed : kPlain) + " " + lastHash + " " +
+         HeadSeal(lastHash, key, key.Keyed()) + "\n";
+}
+
+void VerifyHistoryHead(std::string_view contents, bool headFound, std::string_view head, const HistoryKey& key,
+                       HistoryCheck& check) {
+  if (!check.ok) return;
+  if (!headFound) {
+    if (check.records > 0)
+      check.notes.push_back("no head file beside it, so records cut from its end could not be looked for");
+    return;
+  }
+  // A head that cannot be trusted is reported at the history's end, where what it guards is.
+  const auto fail = [&check, contents](std::string problem) {
+    check.ok = false;
+    check.badLine = SplitHistory(contents).size() + 1;
+    check.problem = Line(check.badLine) + " (the end): " + std::move(problem);
+  };
+  // "P25HISTORYHEAD <mac> <last hash> <seal>\n"
+  std::string_view rest = head;
+  if (rest.substr(0, kHeadTag.size()) != kHeadTag || rest.empty() || rest.back() != '\n')
+    return fail("its head file is not one: it was altered or cut short");
+  rest.remove_prefix(kHeadTag.size());
+  rest.remove_suffix(1);
+  const size_t first = rest.find(' ');
+  const size_t second = first == std::string_view::npos ? first : rest.find(' ', first + 1);
+  if (second == std::string_view::npos) return fail("its head file is not one: it was altered or cut short");
+  const std::string_view mac = rest.substr(0, first);
+  const std::string_view last = rest.substr(first + 1, second - first - 1);
+  const std::string_view seal = rest.substr(second + 1);
+  const bool keyed = mac == kKeyed;
+  if ((!keyed && mac != kPlain) || !IsHex(last) || !IsHex(seal))
+    return fail("its head file is not one: it was altered or cut short");
+  if (keyed && !key.Keyed()) return fail("its head file is sealed with a shop's key; give the key to verify it");
+  if (HeadSeal(last, key, keyed) != seal) return fail("its head file was altered: its seal does not match");
+  if (last == check.lastHash) return;
+  // The records' hashes from the end: the head may lag one record behind when a writer stopped
+  // between its record and the head.
+  std::vector<std::pair<size_t, std::string>> hashes;
+  for (const HistoryLine& line : SplitHistory(contents))
+    if (SealedLine sealed; ParseSealedLine(line.text, sealed)) hashes.emplace_back(line.number, sealed.hash);
+  for (size_t i = hashes.size(); i-- > 0;) {
+    if (hashes[i].second != last) continue;
+    if (i + 2 == hashes.size()) {
+      check.notes.push_back("its head names the record before the last: a writer stopped before updating it");
+      return;
+    }
+    check.ok = false;
+    check.badLine = hashes[i].first;
+    check.problem = Line(hashes[i].first) + ": its head names this record as the last, but " +
+                    std::to_string(hashes.size() - 1 - i) + " records follow it, written without the head";
+    return;
+  }
+  check.ok = false;
+  check.badLine = hashes.empty() ? 1 : hashes.back().first + 1;
+  check.problem = Line(check.badLine) + ": records were cut from the end of the history: its head names a record "
+                  "that is no longer in the file";
+}
+
 }  // namespace p25

@@ -68,6 +68,16 @@ struct HistoryCheck {
 };
 HistoryCheck VerifyHistory(std::string_view contents, const HistoryKey& key);
 
+// The history's head, kept beside it (FILE.head) and rewritten after every append: the last record's
+// hash, sealed as the records are. The chain alone cannot show records cut from the end of the file;
+// a head that names a record no longer at its end does.
+std::string HistoryHeadPath(const std::string& historyFile);
+std::string FormatHistoryHead(const std::string& lastHash, const HistoryKey& key);
+// Checks the head against a history that verified (check.ok): fails check naming what is missing.
+// No head at all (headFound false) passes with a note, for histories written before heads were kept.
+void VerifyHistoryHead(std::string_view contents, bool headFound, std::string_view head, const HistoryKey& key,
+                       HistoryCheck& check);
+
 // The records of a history with their line numbers; torn and unreadable lines are skipped, each told
 // in notes.
 std::vector<std::pair<size_t, nlohmann::json>> ReadHistoryRecords(std::string_view contents,

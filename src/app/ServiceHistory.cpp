@@ -100,7 +100,16 @@ bool AppendHistoryRecord(const std::string& file, const json& record, const Hist
   // A torn last line is ended, so this record starts a line of its own.
   const bool ok = history.Append(end.endsTorn ? "\n" + line : line, reason);
   line.pop_back();
-  return ok;
+  if (!ok) return false;
+  // Still under the lock: the head follows the record it names.
+  SealedLine sealedLine;
+  uint32_t headError = 0;
+  if (ParseSealedLine(line, sealedLine) &&
+      !OverwriteDurably(HistoryHeadPath(file), FormatHistoryHead(sealedLine.hash, key), &headError)) {
+    // The record is written; only its guard against cutting records from the end is missing.
+    reason = "its head " + HistoryHeadPath(file) + " could not be written (" + SystemErrorText(headError) + ")";
+  }
+  return true;
 }
 
 ServiceHistory::ServiceHistory(HistoryOptions options) : options_(std::move(options)) {
@@ -212,6 +221,10 @@ void ServiceHistory::Conclude(const UpdateEngine& engine, const char* result) {
   if (options_.file.empty()) problem = "no file is named for it (neither XDG_DATA_HOME nor HOME is set)";
   else if (!keyProblem_.empty()) problem = keyProblem_;
   else if (AppendHistoryRecord(options_.file, record_, key_, line_, problem)) written_ = true;
+  if (written_ && !problem.empty()) {
+    if (log != nullptr) log->Postscript("History    the record was written, but " + problem);
+    Notice("The service history " + options_.file + " has this update's record, but " + problem + ".");
+  }
   if (written_) return;
   const std::string where = options_.file.empty() ? std::string() : " " + options_.file;
   if (log != nullptr) log->Postscript("History    this update's record was not written to the service history" +

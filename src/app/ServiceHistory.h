@@ -35,7 +35,8 @@ std::string HistoryFileFor(const std::string& given);
 std::string HistoryKeyFileFor(const std::string& given);
 
 // Appends one record to the file under its lock, chained to the last record there, and has it on the
-// disk before returning; line receives what was appended. False with the reason.
+// disk before returning, then the history's head; line receives what was appended. False with the
+// reason; true with a reason when only the head could not be written.
 bool AppendHistoryRecord(const std::string& file, const nlohmann::json& record, const HistoryKey& key,
                          std::string& line, std::string& reason);
 

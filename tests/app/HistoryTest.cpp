@@ -25,7 +25,10 @@ using nlohmann::json;
 struct TempFile {
   fs::path path = fs::temp_directory_path() / ("p25history-" + std::to_string(::getpid()) + "-" +
                                                std::to_string(counter++) + ".jsonl");
-  ~TempFile() { fs::remove(path); }
+  ~TempFile() {
+    fs::remove(path);
+    fs::remove(HistoryHeadPath(path.string()));
+  }
   std::string Read() const {
     std::string text;
     ReadWholeFile(path.string(), text);
@@ -66,7 +69,10 @@ TEST_P(Chain, NamesTheFirstLineThatBreaksIt) {
   for (int i = 1; i <= 4; ++i) ASSERT_TRUE(Append(file, i));
   std::vector<std::string> lines = Lines(file.Read());
   GetParam().change(lines);
-  const HistoryCheck check = VerifyHistory(Join(lines), {});
+  HistoryCheck check = VerifyHistory(Join(lines), {});
+  std::string head;
+  const bool headFound = ReadWholeFile(HistoryHeadPath(file.path.string()), head);
+  VerifyHistoryHead(Join(lines), headFound, head, {}, check);
   EXPECT_EQ(check.ok, GetParam().badLine == 0) << check.problem;
   EXPECT_EQ(check.badLine, GetParam().badLine) << check.problem;
   EXPECT_EQ(check.notes.size(), GetParam().notes);
@@ -85,7 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Swapped", [](auto& l) { std::swap(l[1], l[2]); }, 2},
         ChainCase{"LastTwoSwapped", [](auto& l) { std::swap(l[2], l[3]); }, 3},
         ChainCase{"Duplicated", [](auto& l) { l.insert(l.begin() + 2, l[1]); }, 3},
-        ChainCase{"GarbageInserted", [](auto& l) { l.insert(l.begin() + 2, "{\"esn\":\"x\"}"); }, 3}),
+        ChainCase{"GarbageInserted", [](auto& l) { l.insert(l.begin() + 2, "{\"esn\":\"x\"}"); }, 3},
+        // Only the head beside the file shows records cut from its end.
+        ChainCase{"LastRemoved", [](auto& l) { l.pop_back(); }, 4},
+        ChainCase{"LastTwoRemoved", [](auto& l) { l.resize(2); }, 3},
+        // A writer stopped between its record and the head.
+        ChainCase{"HeadLagsOneRecord",
+                  [](auto& l) {
+                    SealedLine last;
+                    ASSERT_TRUE(ParseSealedLine(l.back(), last));
+                    l.push_back(SealRecord({{"n", 5}}, last.hash, {}));
+                    l.back().pop_back();
+                  },
+                  0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(History, TornLastLineIsSkippedAndTheNextAppendStillChains) {

@@ -76,6 +76,10 @@ case "$scenario" in
       [ "$(grep -c " 0000000$i " "$work/show.out")" = 1 ] || fail "radio $i: not one record"
       grep -Eq "$work/radio$i +0000000$i +480$i .* $result" "$work/show.out" || { cat "$work/show.out"; fail "radio $i record"; }
     done
+    # CSV for a spreadsheet: a header and a row per record; a cell that reads like a formula is not one.
+    sed 's/"user":"[^"]*"/"user":"=1+1"/' "$P25UPDATE_HISTORY" >"$work/tampered.jsonl"
+    "$cli" --history "$work/tampered.jsonl" --show-history --csv >"$work/show.csv"
+    [ "$(wc -l <"$work/show.csv")" = 4 ] && grep -q ",'=1+1," "$work/show.csv" || { cat "$work/show.csv"; fail "csv"; }
     ;;
   bench)
     # A bench of two positions. On the first, radio 1 is updated, stays connected without a second

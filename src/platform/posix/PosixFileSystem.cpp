@@ -53,4 +53,28 @@ bool AppendDurably(const std::string& path, const std::string& bytes, uint32_t* 
   return ok;
 }
 
+bool OverwriteDurably(const std::string& path, const std::string& bytes, uint32_t* systemError) {
+  uint32_t scratch = 0;
+  uint32_t& error = systemError != nullptr ? *systemError : scratch;
+  error = 0;
+  struct stat before {};
+  const bool existed = ::stat(path.c_str(), &before) == 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0664);
+  if (fd < 0) {
+    error = static_cast<uint32_t>(errno);
+    return false;
+  }
+  const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), 0);
+  bool ok = n == static_cast<ssize_t>(bytes.size()) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+            ::fdatasync(fd) == 0;
+  if (!ok) error = static_cast<uint32_t>(n >= 0 && errno == 0 ? ENOSPC : errno);
+  if (::close(fd) != 0 && ok) {
+    error = static_cast<uint32_t>(errno);
+    ok = false;
+  }
+  // A new file's name reaches the disk with its folder.
+  if (ok && !existed) ok = AppendDurably(path, std::string(), systemError);
+  return ok;
+}
+
 }  // namespace p25
