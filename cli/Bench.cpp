@@ -1,5 +1,6 @@
 #include "Bench.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Fleet.h"
 #include "app/BenchPosition.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 #include "radio/RadioLink.h"
@@ -42,6 +44,7 @@ std::vector<std::string> Expand(const std::string& pattern) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
     if (Matches(leaf.c_str(), entry.path().filename().string().c_str())) found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -126,9 +129,15 @@ public:
       return;
     }
     ClearLive();
-    for (const PositionLine& line : lines_) std::fprintf(out_, "\033[K%s\n", Line(line, true).c_str());
+    // A long line (a failure's advice) wraps; the rows it takes are counted so the next draw replaces it.
+    const size_t width = static_cast<size_t>(std::max(TerminalWidth(out_), 20));
+    for (const PositionLine& line : lines_) {
+      const std::string text = Line(line, true);
+      std::fprintf(out_, "\033[K%s\n", text.c_str());
+      liveLines_ += text.empty() ? 1 : (text.size() + width - 1) / width;
+    }
     std::fprintf(out_, "\033[K%s\n", Tally().c_str());
-    liveLines_ = lines_.size() + 1;
+    ++liveLines_;
     std::fflush(out_);
   }
   void EndLive() {
@@ -164,7 +173,7 @@ private:
         break;
       }
       case BenchPhase::Updated: text += "; remove the radio"; break;
-      case BenchPhase::Failed: text += ": " + radio.errorLine + " " + radio.advice; break;
+      case BenchPhase::Failed: text += ": " + radio.errorLine + (radio.advice.empty() ? "" : " - " + radio.advice); break;
       case BenchPhase::Stopped: text += ": " + radio.advice; break;
       default: break;
     }
