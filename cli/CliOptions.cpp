@@ -7,6 +7,7 @@ namespace p25 {
 const char* CliUsage() {
   // Each line names the program, so that the manual page's synopsis takes every one of them.
   return "Usage: p25update-cli --port DEVICE [--port DEVICE...] [OPTION...]\n"
+         "  or:  p25update-cli --bench --port DEVICE [--port DEVICE...] --yes|--no [--bench-count N]\n"
          "  or:  p25update-cli --show-history [--esn ESN] [--csv] [--history FILE]\n"
          "  or:  p25update-cli --verify-history [--history FILE] [--history-key FILE]\n"
          "  or:  p25update-cli --list-ports | --versions | --version | --help\n"
@@ -42,6 +43,11 @@ const char* CliUsage() {
          "                      P25UPDATE_HISTORY_KEY), and verify them with it\n"
          "  --json              print each radio's result as one JSON object on standard output, with\n"
          "                      the fields of its history record; the other lines go to standard error\n"
+         "  --bench             a service bench: every port is a position that updates each radio\n"
+         "                      connected to it, once, and waits for it to leave before the next;\n"
+         "                      a DEVICE with * makes every matching device a position as it appears\n"
+         "                      (for example '/dev/serial/by-path/*'); runs until Ctrl-C\n"
+         "  --bench-count N     with --bench: end once N radios have been updated or have failed\n"
          "  --show-history      print the service history as a table, newest last\n"
          "  --esn ESN           with --show-history: only the records of the radio with this ESN\n"
          "  --csv               with --show-history: CSV for a spreadsheet instead of the table\n"
@@ -119,6 +125,16 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
       options.json = true;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--bench") {
+      options.bench = true;
+    } else if (arg == "--bench-count") {
+      std::string count;
+      if (!value(count)) return std::nullopt;
+      if (count.find_first_not_of("0123456789") != std::string::npos || count.size() > 6 || std::stoi(count) < 1) {
+        error = "--bench-count must be a number of radios, not " + count;
+        return std::nullopt;
+      }
+      options.benchCount = std::stoi(count);
     } else if (arg == "--list-ports") {
       options.listPorts = true;
     } else if (arg == "--versions") {
@@ -150,13 +166,28 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
     error = "--port DEVICE is required";
     return std::nullopt;
   }
+  if (!options.bench && options.benchCount > 0) {
+    error = "--bench-count goes with --bench";
+    return std::nullopt;
+  }
+  for (const std::string& port : options.ports) {
+    if (!options.bench && port.find_first_of("*?") != std::string::npos) {
+      error = "--port " + port + " names several devices; that takes --bench";
+      return std::nullopt;
+    }
+  }
+  // Nobody waits at a bench to answer.
+  if (options.bench && options.answer == CliAnswer::Ask) {
+    error = "with --bench, --yes or --no is required";
+    return std::nullopt;
+  }
   // One question cannot be put to several radios at once.
   if (options.ports.size() > 1 && options.answer == CliAnswer::Ask) {
     error = "with more than one --port, --yes or --no is required";
     return std::nullopt;
   }
   // One file cannot hold several radios' logs; each gets its own in the log folder.
-  if (options.ports.size() > 1 && !options.logFile.empty()) {
+  if ((options.ports.size() > 1 || options.bench) && !options.logFile.empty()) {
     error = "--log FILE takes one --port; with several, each radio's log goes to the log folder";
     return std::nullopt;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,33 +23,8 @@ namespace p25 {
 
 namespace {
 
-// What one radio shows, as its session's window would; written by the radio's thread, read by the
-// display under the board's lock.
-struct RadioView {
-  std::string port;
-  std::string activity;
-  std::string error;
-  int percent = 0;
-  std::string bytes;
-  std::string time;
-  bool finished = false;
-};
-
-struct RadioResult {
-  UpdateOutcome outcome = UpdateOutcome::NotStarted;
-  int32_t serial = 0;
-  std::string esn;
-  std::string family = "-";
-  std::string errorLine;
-  std::string radioState;
-  std::string stoppedIn;
-  std::string logPath;
-  std::string record;  // its service record, one line of JSON
-  uint64_t ms = 0;
-};
-
 // The one display: a live line per radio on a terminal, plain lines prefixed by the port otherwise.
-class Board {
+class Board final : public RadioDisplay {
 public:
   Board(std::FILE* out, bool interactive, Clock& clock, size_t radios)
       : out_(out), interactive_(interactive), clock_(clock), views_(radios), lastLineMs_(radios, 0),
@@ -58,13 +34,12 @@ public:
     std::lock_guard lock(mutex_);
     views_[radio].port = port;
   }
-  template <typename Change>
-  void Update(size_t radio, Change change) {
+  void Update(size_t radio, const std::function<void(RadioView&)>& change) override {
     std::lock_guard lock(mutex_);
     change(views_[radio]);
   }
   // A line that must be seen whatever the pace: notices, answers, errors.
-  void Event(size_t radio, const std::string& text) {
+  void Event(size_t radio, const std::string& text) override {
     std::lock_guard lock(mutex_);
     ClearLive();
     std::fprintf(out_, "%s: %s\n", views_[radio].port.c_str(), text.c_str());
@@ -125,7 +100,7 @@ private:
 // The engine's window for one radio of several: it keeps what a window would show on the board.
 class FleetHost final : public UpdateHost {
 public:
-  FleetHost(Board& board, size_t radio, CliAnswer answer, Clock& clock)
+  FleetHost(RadioDisplay& board, size_t radio, CliAnswer answer, Clock& clock)
       : board_(board), radio_(radio), answer_(answer), clock_(clock) {}
 
   void ShowControl(int id, bool show) override { visible_[id] = show; }
@@ -170,7 +145,7 @@ private:
     return it != visible_.end() && it->second;
   }
 
-  Board& board_;
+  RadioDisplay& board_;
   size_t radio_;
   CliAnswer answer_;
   Clock& clock_;
@@ -180,25 +155,12 @@ private:
   bool pleaseWait_ = false;
 };
 
-// Which port has which radio: one radio connected twice must not be updated twice at once.
-class EsnRegistry {
-public:
-  std::string Claim(const std::string& esn, const std::string& port) {
-    std::lock_guard lock(mutex_);
-    auto [it, added] = owners_.emplace(esn, port);
-    if (added || it->second == port) return {};
-    return "This radio (ESN " + esn + ") is already being updated on " + it->second;
-  }
-
-private:
-  std::mutex mutex_;
-  std::map<std::string, std::string> owners_;
-};
-
 // One radio's whole update, on its own thread; the session and everything it owns live on this thread.
-void UpdateOne(const CliOptions& options, size_t radio, std::string (*deviceName)(const std::string&), Clock& clock,
-               const StopSignal& stop, Board& board, EsnRegistry& registry, RadioResult& result) {
-  const std::string& port = options.ports[radio];
+}  // namespace
+
+void UpdateOne(const CliOptions& options, size_t radio, const std::string& port,
+               std::string (*deviceName)(const std::string&), Clock& clock, const StopSignal& stop,
+               RadioDisplay& board, EsnRegistry& registry, RadioResult& result) {
   const uint64_t started = clock.ElapsedMs();
   FleetHost host(board, radio, options.answer, clock);
   PortTable ports;
@@ -240,6 +202,8 @@ void UpdateOne(const CliOptions& options, size_t radio, std::string (*deviceName
   if (result.outcome == UpdateOutcome::Failed) board.Event(radio, result.errorLine);
 }
 
+namespace {
+
 std::string Duration(uint64_t ms) {
   const uint64_t s = ms / 1000;
   char text[32];
@@ -263,7 +227,7 @@ int RunFleet(const CliOptions& options, std::string (*deviceName)(const std::str
   size_t done = 0;
   for (size_t i = 0; i < count; ++i) {
     threads.emplace_back([&, i] {
-      UpdateOne(options, i, deviceName, clock, stop, board, registry, results[i]);
+      UpdateOne(options, i, options.ports[i], deviceName, clock, stop, board, registry, results[i]);
       std::lock_guard lock(doneMutex);
       ++done;
     });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench.h"
 #include "CliOptions.h"
 #include "Fleet.h"
 #include "HistoryCommands.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
   // With --json, standard output carries only the results; what a person reads goes to standard error.
   std::FILE* const human = options->json && !options->versions ? stderr : stdout;
   const bool interactive = IsTerminal(human) && IsTerminal(stdin);
+  if (options->bench && !options->versions) {
+    clock.WatchStop(stopSignal);
+    StopOnInterrupt(*stopSignal, kStoppingNote);
+    return RunBench(*options, DeviceNameFor, clock, *stopSignal, human, IsTerminal(human));
+  }
   if (options->ports.size() > 1 && !options->versions) {
     clock.WatchStop(stopSignal);
     StopOnInterrupt(*stopSignal, kStoppingNote);
