@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ControlIds.h"
 #include "engine/TimerSchedule.h"
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
@@ -125,24 +124,23 @@ public:
   FleetHost(Board& board, size_t radio, CliAnswer answer, Clock& clock)
       : board_(board), radio_(radio), answer_(answer), clock_(clock) {}
 
-  void ShowControl(int id, bool show) override { visible_[id] = show; }
-  void SetControlText(int, const std::string&) override {}
-  void ShowMessage(const std::string& text) override { board_.Event(radio_, "Notice: " + text); }
-  void EnableControl(int, bool) override {}
-  void SetProgress(int id, int percent) override {
-    if (id == kIdOverallProgress) percent_ = percent;
-  }
-  void ExchangeData(ExchangeDirection direction, WindowValues& values) override {
-    if (direction == ExchangeDirection::FromControls) return;
-    const bool showTime = Visible(kIdTimeValue);
+  bool Show(const UpdateView& values) override {
+    // The engine shows the Please-Wait window the moment it opens or closes it: such a view says only that.
+    if (values.pleaseWait != pleaseWait_) {
+      pleaseWait_ = values.pleaseWait;
+      if (pleaseWait_) board_.Event(radio_, "Please Wait. Do not disconnect the radio while the orange LED is lit.");
+      return true;
+    }
     board_.Update(radio_, [&](RadioView& view) {
       if (values.ActivityText.find_first_not_of(' ') != std::string::npos) view.activity = values.ActivityText;
       view.error = values.ErrorText;
-      view.percent = percent_;
-      view.bytes = Visible(kIdBytesValue) ? values.BytesRemainingText : std::string();
-      view.time = showTime ? values.TimeRemainingText : std::string();
+      view.percent = values.overallPercent;
+      view.bytes = values.bytesShown ? values.BytesRemainingText : std::string();
+      view.time = values.timeShown ? values.TimeRemainingText : std::string();
     });
+    return true;
   }
+  void ShowMessage(const std::string& text) override { board_.Event(radio_, "Notice: " + text); }
   void StartTimer(int id, uint32_t periodMs) override { timers_.Start(id, periodMs, clock_.ElapsedMs()); }
   void StopTimer(int id) override { timers_.Stop(id); }
   bool AskYesNo(const std::string& text) override {
@@ -151,29 +149,15 @@ public:
     return answer_ == CliAnswer::Yes;
   }
   void Beep() override {}
-  bool OpenPleaseWait() override {
-    if (!pleaseWait_) board_.Event(radio_, "Please Wait. Do not disconnect the radio while the orange LED is lit.");
-    pleaseWait_ = true;
-    return true;
-  }
-  void ClosePleaseWait() override { pleaseWait_ = false; }
-  bool IsPleaseWaitOpen() const override { return pleaseWait_; }
 
   TimerSchedule& Timers() { return timers_; }
 
 private:
-  bool Visible(int id) const {
-    auto it = visible_.find(id);
-    return it != visible_.end() && it->second;
-  }
-
   Board& board_;
   size_t radio_;
   CliAnswer answer_;
   Clock& clock_;
   TimerSchedule timers_;
-  std::map<int, bool> visible_;
-  int percent_ = 0;
   bool pleaseWait_ = false;
 };
 

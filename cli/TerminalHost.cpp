@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "engine/ControlIds.h"
 #include "platform/Clock.h"
 #include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
-#include "ui/common/WindowDescription.h"
 
 namespace p25 {
 
@@ -27,27 +25,7 @@ std::string Bar(int percent, int width) {
 
 TerminalHost::TerminalHost(std::FILE* out, std::FILE* in, bool interactive, CliAnswer answer, Clock& clock)
     : out_(out), in_(in), interactive_(interactive), answer_(answer), clock_(clock) {
-  // The window as it is created; the activity and error lines show once they have something to say.
-  for (const ui::ControlTemplate& control : ui::kMainWindow.controls)
-    if (control.id != ui::kNoId) At(control.id) = {control.visible, true, control.text, 0};
-  At(kIdActivityLine).visible = false;
-  At(kIdErrorLine).visible = false;
 }
-
-bool TerminalHost::Visible(int id) const {
-  auto it = controls_.find(id);
-  return it == controls_.end() || it->second.visible;
-}
-
-std::string TerminalHost::Text(int id) const {
-  auto it = controls_.find(id);
-  return it == controls_.end() ? std::string() : it->second.text;
-}
-
-void TerminalHost::ShowControl(int id, bool show) { At(id).visible = show; }
-void TerminalHost::SetControlText(int id, const std::string& text) { At(id).text = text; }
-void TerminalHost::EnableControl(int id, bool enable) { At(id).enabled = enable; }
-void TerminalHost::SetProgress(int id, int percent) { At(id).progress = percent; }
 
 void TerminalHost::FinishLine() {
   if (!liveLine_) return;
@@ -97,13 +75,6 @@ void TerminalHost::Beep() {
   }
 }
 
-bool TerminalHost::OpenPleaseWait() {
-  if (!pleaseWaitOpen_) PrintLine("Please Wait. Do not disconnect the radio while the orange LED is lit.");
-  pleaseWaitOpen_ = true;
-  return true;
-}
-
-void TerminalHost::ClosePleaseWait() { pleaseWaitOpen_ = false; }
 
 void TerminalHost::ExplainSystemError() {
   if (link_ == nullptr) return;
@@ -122,8 +93,14 @@ void TerminalHost::ExplainSystemError() {
   PrintLine("Reason: " + reason);
 }
 
-void TerminalHost::ExchangeData(ExchangeDirection direction, WindowValues& values) {
-  if (direction == ExchangeDirection::FromControls) return;
+bool TerminalHost::Show(const UpdateView& view) {
+  // The engine shows the Please-Wait window the moment it opens or closes it: such a view says only that.
+  if (view.pleaseWait != pleaseWaitOpen_) {
+    pleaseWaitOpen_ = view.pleaseWait;
+    if (pleaseWaitOpen_) PrintLine("Please Wait. Do not disconnect the radio while the orange LED is lit.");
+    return true;
+  }
+  const UpdateView& values = view;
   const bool blank = values.ActivityText.find_first_not_of(' ') == std::string::npos;
   if (values.ActivityText != shownActivity_) {
     shownActivity_ = values.ActivityText;
@@ -137,17 +114,18 @@ void TerminalHost::ExchangeData(ExchangeDirection direction, WindowValues& value
     }
   }
   DrawProgress(values);
+  return true;
 }
 
-void TerminalHost::DrawProgress(const WindowValues& values) {
-  if (!Visible(kIdOverallProgress)) return;
-  std::string line = "overall " + Bar(At(kIdOverallProgress).progress, 20) + " " +
-                     std::to_string(At(kIdOverallProgress).progress) + "%";
-  if (Visible(kIdStepProgress))
-    line += "  image " + Bar(At(kIdStepProgress).progress, 10) + " " + std::to_string(At(kIdStepProgress).progress) + "%";
-  if (Visible(kIdBytesValue) && !values.BytesRemainingText.empty())
+void TerminalHost::DrawProgress(const UpdateView& values) {
+  if (!values.overallShown) return;
+  std::string line =
+      "overall " + Bar(values.overallPercent, 20) + " " + std::to_string(values.overallPercent) + "%";
+  if (values.stepShown)
+    line += "  image " + Bar(values.stepPercent, 10) + " " + std::to_string(values.stepPercent) + "%";
+  if (values.bytesShown && !values.BytesRemainingText.empty())
     line += "  bytes remaining " + values.BytesRemainingText;
-  if (Visible(kIdTimeValue) && !values.TimeRemainingText.empty())
+  if (values.timeShown && !values.TimeRemainingText.empty())
     line += "  time remaining " + values.TimeRemainingText;
   if (line == lastProgress_) return;
   if (interactive_) {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "CliOptions.h"
@@ -25,38 +24,22 @@ public:
   // The device the update opens, named when opening it fails.
   void SetDevice(const std::string& device) { device_ = device; }
 
-  void ShowControl(int id, bool show) override;
-  void SetControlText(int id, const std::string& text) override;
+  bool Show(const UpdateView& view) override;
   void ShowMessage(const std::string& text) override;
-  void EnableControl(int id, bool enable) override;
-  void SetProgress(int id, int percent) override;
-  void ExchangeData(ExchangeDirection direction, WindowValues& values) override;
   void StartTimer(int id, uint32_t periodMs) override;
   void StopTimer(int id) override;
   bool AskYesNo(const std::string& text) override;
   void Beep() override;
-  bool OpenPleaseWait() override;
-  void ClosePleaseWait() override;
-  bool IsPleaseWaitOpen() const override { return pleaseWaitOpen_; }
 
   // A line shown before the question, when the front end knows something that bears on the answer.
   void SetQuestionNote(std::function<std::string()> note) { questionNote_ = std::move(note); }
 
   TimerSchedule& Timers() { return timers_; }
-  bool Visible(int id) const;
-  std::string Text(int id) const;
   // Ends the live line so that what follows starts on a fresh line.
   void FinishLine();
 
 private:
-  struct Control {
-    bool visible = true;
-    bool enabled = true;
-    std::string text;
-    int progress = 0;
-  };
-  Control& At(int id) { return controls_[id]; }
-  void DrawProgress(const WindowValues& values);
+  void DrawProgress(const UpdateView& view);
   void PrintLine(const std::string& text);
   void ExplainSystemError();
 
@@ -68,7 +51,6 @@ private:
   RadioLink* link_ = nullptr;
   std::string device_;
   TimerSchedule timers_;
-  std::map<int, Control> controls_;
   std::string shownActivity_;
   std::string shownError_;
   std::string lastProgress_;

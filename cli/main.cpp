@@ -24,18 +24,12 @@ namespace {
 constexpr char kStoppingNote[] =
     "\nStopping before the next request to the radio (Ctrl-C again to quit at once)...\n";
 
-void PrintVersions(TerminalHost& host) {
-  struct Row {
-    const char* family;
-    int controlCaption, controlLabel, dspCaption, dspLabel;
-  };
-  for (const Row& row : {Row{"503+", kIdCaption503Control, kIdVersion503Control, kIdCaption503Dsp, kIdVersion503Dsp},
-                         Row{"501", kIdCaption501Control, kIdVersion501Control, kIdCaption501Dsp, kIdVersion501Dsp}}) {
-    std::printf("%s\n", row.family);
-    if (host.Visible(row.controlCaption) && host.Visible(row.controlLabel))
-      std::printf("  %s %s\n", host.Text(row.controlCaption).c_str(), host.Text(row.controlLabel).c_str());
-    if (host.Visible(row.dspCaption) && host.Visible(row.dspLabel))
-      std::printf("  %s %s\n", host.Text(row.dspCaption).c_str(), host.Text(row.dspLabel).c_str());
+void PrintVersions(const VersionArea& area) {
+  for (const auto& [family, box] : {std::pair{"503+", &area.family503}, std::pair{"501", &area.family501}}) {
+    std::printf("%s\n", family);
+    if (box->control.shown) std::printf("  %s %s\n", box->controlCaption.c_str(), box->control.text.c_str());
+    if (box->dspCaptionShown && box->dsp.shown)
+      std::printf("  %s %s\n", box->dspCaption.c_str(), box->dsp.text.c_str());
   }
 }
 
@@ -84,7 +78,7 @@ int main(int argc, char** argv) {
   // The window's start-up, all before anything is sent to the radio.
   session.Start(options->firmwareDir, !options->versions);
   if (options->versions) {
-    PrintVersions(host);
+    PrintVersions(*session.Engine().View().versions);
     return 0;
   }
   UpdateEngine& engine = session.Engine();

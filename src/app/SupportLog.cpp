@@ -142,7 +142,7 @@ void SupportLog::Begin(const UpdateEngine& engine) {
 
 void SupportLog::WriteHeader(const UpdateEngine& engine) {
   const PortTable& ports = engine.Ports();
-  const int row = engine.Values().selectedPortIndex;
+  const int row = engine.View().selectedPortIndex;
   if (row >= 0 && row < ports.Size()) {
     const std::string& device = ports.deviceNames[static_cast<size_t>(row)];
     const std::string resolved = ResolvedDevicePath(device);
@@ -154,7 +154,7 @@ void SupportLog::WriteHeader(const UpdateEngine& engine) {
   } else {
     text_ += "Port       none: row " + std::to_string(row) + " of the port list is not a port\n";
   }
-  const int rate = chosenRate_ = engine.Values().selectedBaudIndex;
+  const int rate = chosenRate_ = engine.View().selectedBaudIndex;
   text_ += "Rate       " + (rate >= 0 && rate < kBaudRateCount ? std::to_string(kBaudRates[rate]) + " chosen"
                                                               : "row " + std::to_string(rate) + ": no rate") + "\n";
   text_ += options_.trace ? "Trace      on: every byte on the line, times in ms.us, -> to the radio, <- from it\n"
@@ -174,7 +174,7 @@ void SupportLog::Conclude(const UpdateEngine* engine, const std::string& outcome
                        : std::string(", HW features not read");
     text_ += "Radio      " + radio + "\n";
     auto rateAt = [](int row) { return row >= 0 && row < kBaudRateCount ? std::to_string(kBaudRates[row]) : "none"; };
-    std::string rates = "chosen " + rateAt(chosenRate_) + ", at the end " + rateAt(engine->Values().selectedBaudIndex);
+    std::string rates = "chosen " + rateAt(chosenRate_) + ", at the end " + rateAt(engine->View().selectedBaudIndex);
     if (rates_.empty()) rates += "; the radio was not asked for a rate";
     for (size_t i = 0; i < rates_.size(); ++i)
       rates += Format("%s%u (%s)", i == 0 ? "; asked the radio for " : ", ", rates_[i].rate,
@@ -272,15 +272,15 @@ void SupportLog::RecoveryFileAction(const UpdateEngine& engine, RecoveryAction a
 void SupportLog::UpdateFailed(const UpdateEngine& engine, const LinkStatus& link) {
   if (!open_) return;
   const std::string outcome = std::string("failed in ") + UpdateStateName(failedIn_);
-  Event(outcome + ": " + engine.Values().ErrorText);
+  Event(outcome + ": " + engine.View().ErrorText);
   Detail(ErrorText(link, true));
-  Conclude(&engine, outcome, engine.Values().ErrorText, true);
+  Conclude(&engine, outcome, engine.View().ErrorText, true);
 }
 
 void SupportLog::UpdateCompleted(const UpdateEngine& engine) {
   if (!open_) return;
-  Event("completed: " + engine.Values().ActivityText);
-  Conclude(&engine, "completed", engine.Values().ActivityText);
+  Event("completed: " + engine.View().ActivityText);
+  Conclude(&engine, "completed", engine.View().ActivityText);
 }
 
 void SupportLog::UpdateStopped(const UpdateEngine& engine) {

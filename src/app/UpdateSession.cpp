@@ -1,6 +1,5 @@
 #include "app/UpdateSession.h"
 
-#include "engine/VersionAreaView.h"
 #include "platform/SerialDevice.h"
 
 namespace p25 {
@@ -13,23 +12,18 @@ UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock,
       engine_(link_, catalogue_, host, clock, std::move(ports)) {}
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
-  WindowValues& values = engine_.Values();
-  host_.ExchangeData(ExchangeDirection::ToControls, values);
+  engine_.Publish();
   if (firmwareFolder.empty()) {
     catalogue_.LoadAll();
   } else {
     for (const std::string& problem : catalogue_.LoadAllFromFolder(firmwareFolder)) host_.ShowMessage(problem);
   }
-  values.ErrorDetail.clear();
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+  engine_.ShowVersions();
   engine_.Initialise();
-  host_.FillLists(engine_.Ports(), kBaudRates, kBaudRateCount);
   engine_.RefreshStatus();
-  // What an update shows stays hidden until one runs.
-  for (int id : {kIdTimeCaption, kIdTimeValue, kIdBytesCaption, kIdBytesValue}) host_.ShowControl(id, false);
   if (reportMissing)
     for (const std::string& notice : catalogue_.AvailabilityMessages()) host_.ShowMessage(notice);
-  host_.ExchangeData(ExchangeDirection::ToControls, values);
+  engine_.Publish();
 }
 
 UpdateSession::~UpdateSession() = default;
@@ -39,9 +33,6 @@ void UpdateSession::KeepSupportLog(SupportLogOptions options) {
   log_->Attach(link_, engine_);
 }
 
-void UpdateSession::Select(int portIndex, int baudIndex) {
-  engine_.Values().selectedPortIndex = portIndex;
-  engine_.Values().selectedBaudIndex = baudIndex;
-}
+void UpdateSession::Select(int portIndex, int baudIndex) { engine_.Select(portIndex, baudIndex); }
 
 }  // namespace p25

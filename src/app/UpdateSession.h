@@ -41,7 +41,7 @@ public:
 
   bool Running() const { return engine_.Outcome() == UpdateOutcome::Running; }
   UpdateOutcome Outcome() const { return engine_.Outcome(); }
-  const std::string& ErrorLine() const { return engine_.Values().ErrorText; }
+  const std::string& ErrorLine() const { return engine_.View().ErrorText; }
   int32_t SerialNumber() const { return engine_.RadioSerialNumber(); }
   const std::string& Esn() const { return engine_.RadioEsn(); }
   // The state the update left the radio in, in plain words, and after a failure what to do about it.

@@ -3,7 +3,6 @@
 
 #include "engine/EngineCatalogue.h"
 #include "engine/UpdateEngine.h"
-#include "engine/VersionAreaView.h"
 #include "platform/Clock.h"
 #include "radio/RadioLink.h"
 
@@ -77,7 +76,7 @@ StepResult UpdateEngine::StepExecuteFlash(const PathRow&) {
 }
 
 StepResult UpdateEngine::StepSetBaudRate(const PathRow&) {
-  int& index = values_.selectedBaudIndex;
+  int& index = view_.selectedBaudIndex;
   bool accepted = false;
   for (; index >= 0; --index) {
     if (index < kBaudRateCount && link_.ChangeBaudRate(kBaudRates[index])) {
@@ -105,7 +104,7 @@ StepResult UpdateEngine::StepCheckCompatibility(const PathRow&) {
     return StepResult::Failure(FailureDetail("No valid load modules exist for this radio"));
   }
   // The other family's lines give way once there is an image to install.
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_, choice.family));
+  view_.versions = DescribeVersionArea(catalogue_, choice.family);
   family501 = choice.family == ImageFamily::Family501;
   familyChosen_ = true;
   return StepResult::To(FamilyImageOf(*choice.first)->erase);

@@ -22,7 +22,7 @@ int64_t UpdateEngine::ImageBytesRemaining(SlotName slot) const {
 std::string UpdateEngine::UpperName(SlotName slot) const { return catalogue_.Image(slot).UpperName(); }
 
 std::string UpdateEngine::DeviceName() const {
-  const int index = values_.selectedPortIndex;
+  const int index = view_.selectedPortIndex;
   return index >= 0 && index < ports_.Size() ? ports_.deviceNames[static_cast<size_t>(index)] : std::string();
 }
 

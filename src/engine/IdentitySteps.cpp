@@ -34,9 +34,9 @@ std::string UpdateEngine::RecoveryPath() const {
 }
 
 StepResult UpdateEngine::StepIdentify(const PathRow&) {
-  if (values_.selectedPortIndex < 0 || values_.selectedPortIndex >= ports_.Size())
+  if (view_.selectedPortIndex < 0 || view_.selectedPortIndex >= ports_.Size())
     return StepResult::Failure(FailureDetail("Invalid communications port name"));
-  if (values_.selectedBaudIndex < 0 || values_.selectedBaudIndex >= kBaudRateCount)
+  if (view_.selectedBaudIndex < 0 || view_.selectedBaudIndex >= kBaudRateCount)
     return StepResult::Failure(FailureDetail("Invalid baud rate selected"));
   if (!link_.Connect(DeviceName())) return StepResult::Failure(FailureDetail::LinkTextOnly());
   uint32_t serial = static_cast<uint32_t>(radioSerialNumber);
@@ -148,9 +148,9 @@ StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
   if (!radioEsn.empty() && !keepFile && radioSerialNumber != 0)
     observer_->RecoveryFileAction(*this, RecoveryAction::Removed, RemoveFile(RecoveryPath()));
   if (keepFile) observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
-  values_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
+  view_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
   if (radioSerialNumber != 0) return StepResult::Success();
-  values_.ActivityText = kRestoringText;
+  view_.ActivityText = kRestoringText;
   return StepResult::Failure(FailureDetail("No Serial Number in Target Radio"));
 }
 

@@ -65,7 +65,7 @@ UpdateState UpdateEngine::AfterSign(const FamilyImage& image) const {
 
 StepResult UpdateEngine::StepReboot(const PathRow&) {
   const bool rebooted = link_.Reboot();
-  if (!host_.OpenPleaseWait()) return StepResult::Failure(FailureDetail("Failed to display wait warning"));
+  if (!OpenPleaseWait()) return StepResult::Failure(FailureDetail("Failed to display wait warning"));
   if (!rebooted) return StepResult::Failure(FailureDetail::LinkTextOnly());
   link_.CloseComms();
   clock_.PauseMs(kRebootPauseMs);
@@ -84,9 +84,9 @@ StepResult UpdateEngine::StepAwaitRestart(const PathRow&) {
 }
 
 StepResult UpdateEngine::StepComplete(const PathRow&) {
-  host_.ClosePleaseWait();
+  ClosePleaseWait();
   link_.CloseComms();
-  host_.SetControlText(kIdUpdateButton, "&OK");
+  view_.buttonCaption = "&OK";
   outcome_ = UpdateOutcome::Completed;
   observer_->UpdateCompleted(*this);
   return StepResult::Success();

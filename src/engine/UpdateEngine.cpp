@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/EngineCatalogue.h"
-#include "engine/VersionAreaView.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
@@ -15,26 +14,44 @@ UpdateEngine::UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHos
     : link_(link), catalogue_(catalogue), host_(host), clock_(clock), ports_(std::move(ports)) {}
 
 void UpdateEngine::Initialise() {
-  values_.selectedPortIndex = 0;
-  values_.selectedBaudIndex = kDefaultBaudIndex;
-  values_.updateRunning = false;
+  view_.selectedPortIndex = 0;
+  view_.selectedBaudIndex = kDefaultBaudIndex;
+  updateRunning = false;
   downloadStartClock = ClockMs();
+}
+
+void UpdateEngine::Select(int portIndex, int baudIndex) {
+  view_.selectedPortIndex = portIndex;
+  view_.selectedBaudIndex = baudIndex;
+}
+
+void UpdateEngine::ShowVersions() { view_.versions = DescribeVersionArea(catalogue_); }
+
+bool UpdateEngine::Publish() { return host_.Show(view_); }
+
+bool UpdateEngine::OpenPleaseWait() {
+  if (view_.pleaseWait) return true;
+  view_.pleaseWait = true;
+  if (Publish()) return true;
+  view_.pleaseWait = false;
+  return false;
+}
+
+void UpdateEngine::ClosePleaseWait() {
+  if (!view_.pleaseWait) return;
+  view_.pleaseWait = false;
+  Publish();
 }
 
 int64_t UpdateEngine::ClockMs() const { return static_cast<int64_t>(clock_.ElapsedMs()); }
 
-void UpdateEngine::Show(int id) { host_.ShowControl(id, true); }
-void UpdateEngine::Hide(int id) { host_.ShowControl(id, false); }
-
 void UpdateEngine::OnUpdateClicked() {
-  host_.ExchangeData(ExchangeDirection::FromControls, values_);
-  if (values_.updateRunning) {
+  if (updateRunning) {
     StopUpdate();
-    host_.SetControlText(kIdUpdateButton, "&Update");
-    values_.updateRunning = false;
-    host_.EnableControl(kIdPortList, true);
-    host_.EnableControl(kIdBaudList, true);
-    ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+    view_.buttonCaption = "&Update";
+    updateRunning = false;
+    view_.listsEnabled = true;
+    ShowVersions();
   } else {
     serialPromptCount = 0;
     radioSerialNumber = 0;
@@ -48,26 +65,25 @@ void UpdateEngine::OnUpdateClicked() {
     // A retry count left by an earlier update must not fail this one before it starts.
     bootRetryCount = 0;
     StartUpdate();
-    host_.SetControlText(kIdUpdateButton, "&Cancel");
-    values_.updateRunning = true;
-    host_.EnableControl(kIdPortList, false);
-    host_.EnableControl(kIdBaudList, false);
+    view_.buttonCaption = "&Cancel";
+    updateRunning = true;
+    view_.listsEnabled = false;
   }
-  host_.ExchangeData(ExchangeDirection::ToControls, values_);
+  Publish();
 }
 
 void UpdateEngine::StartUpdate() {
   outcome_ = UpdateOutcome::Running;
   previousState = UpdateState::Finished;
   currentState = UpdateState::Start;
-  values_.ActivityText.clear();
-  values_.ErrorText.clear();
-  values_.ErrorDetail.clear();
-  values_.TimeRemainingText.clear();
+  view_.ActivityText.clear();
+  view_.ErrorText.clear();
+  ErrorDetail.clear();
+  view_.TimeRemainingText.clear();
   host_.StartTimer(kUpdateTimer, kUpdateTimerPeriodMs);
-  host_.SetProgress(kIdOverallProgress, 0);
-  host_.SetProgress(kIdStepProgress, 0);
-  Hide(kIdPicture);
+  view_.overallPercent = 0;
+  view_.stepPercent = 0;
+  view_.pictureShown = false;
   RefreshStatus();
 }
 
@@ -77,14 +93,13 @@ void UpdateEngine::StopUpdate() {
   host_.StopTimer(kUpdateTimer);
   // A stopped update leaves no reboot wait, wait window or open port behind.
   StopWatchdog();
-  if (host_.IsPleaseWaitOpen()) host_.ClosePleaseWait();
+  ClosePleaseWait();
   if (link_.IsOpen()) link_.CloseComms();
-  values_.ActivityText.clear();
-  values_.ErrorText.clear();
-  values_.ErrorDetail.clear();
-  for (int id : {kIdOverallProgress, kIdStepProgress, kIdTimeCaption, kIdTimeValue, kIdBytesCaption, kIdBytesValue})
-    Hide(id);
-  Show(kIdPicture);
+  view_.ActivityText.clear();
+  view_.ErrorText.clear();
+  ErrorDetail.clear();
+  view_.overallShown = view_.stepShown = view_.timeShown = view_.bytesShown = false;
+  view_.pictureShown = true;
   RefreshStatus();
 }
 
@@ -101,7 +116,7 @@ void UpdateEngine::OnTimer(int id) {
     StopWatchdog();
     // Only the reboot wait of a running update may be ended by its watchdog.
     if (currentState == UpdateState::AwaitRestart) {
-      values_.ErrorDetail = "Radio Failed to Reboot. Update may have to be restarted";
+      ErrorDetail = "Radio Failed to Reboot. Update may have to be restarted";
       currentState = UpdateState::Failed;
     }
   }
@@ -116,16 +131,10 @@ void UpdateEngine::Tick() {
 }
 
 void UpdateEngine::RefreshStatus() {
-  host_.ShowControl(kIdActivityLine, !values_.ActivityText.empty());
-  if (!values_.ErrorText.empty()) {
-    Show(kIdErrorLine);
-    Hide(kIdStepProgress);
-    Hide(kIdTimeCaption);
-    Hide(kIdTimeValue);
-  } else {
-    Hide(kIdErrorLine);
-  }
-  host_.ExchangeData(ExchangeDirection::ToControls, values_);
+  view_.activityShown = !view_.ActivityText.empty();
+  view_.errorShown = !view_.ErrorText.empty();
+  if (view_.errorShown) view_.stepShown = view_.timeShown = false;
+  Publish();
 }
 
 void UpdateEngine::DispatchState() {
@@ -133,11 +142,11 @@ void UpdateEngine::DispatchState() {
   if (entered) {
     if (currentState != UpdateState::Failed) {
       link_.SetActivity("");
-      values_.ErrorDetail.clear();
+      ErrorDetail.clear();
     }
-    host_.SetProgress(kIdStepProgress, 0);
+    view_.stepPercent = 0;
     if (!IsUpdateState(currentState)) {
-      values_.ErrorDetail = "Invalid next state detected";
+      ErrorDetail = "Invalid next state detected";
       currentState = UpdateState::Failed;
     }
     observer_->StateEntered(*this, currentState, false);
@@ -160,14 +169,10 @@ void UpdateEngine::DispatchState() {
 }
 
 void UpdateEngine::ApplyEntryAction(const PathRow& row) {
-  if (row.activity != nullptr) values_.ActivityText = row.activity;
-  if (row.controls & kShowProgress)
-    for (int id : {kIdOverallProgress, kIdStepProgress, kIdBytesCaption, kIdBytesValue}) Show(id);
-  if (row.controls & kShowTime) {
-    Show(kIdTimeCaption);
-    Show(kIdTimeValue);
-  }
-  if (row.controls & kHideStepBar) Hide(kIdStepProgress);
+  if (row.activity != nullptr) view_.ActivityText = row.activity;
+  if (row.controls & kShowProgress) view_.overallShown = view_.stepShown = view_.bytesShown = true;
+  if (row.controls & kShowTime) view_.timeShown = true;
+  if (row.controls & kHideStepBar) view_.stepShown = false;
   // The timed download starts with the write of the family's last CONTROL image present, or its DSP
   // image when it has no CONTROL image.
   if (row.image != nullptr && row.state == row.image->write) {
@@ -182,20 +187,20 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
   for (bool chained = false;; chained = true) {
     const PathRow* row = PathRowOf(state);
     if (row == nullptr) {
-      values_.ErrorDetail = "Invalid state detected";
+      ErrorDetail = "Invalid state detected";
       return UpdateState::Failed;
     }
     activeStep_ = state;
     if ((entered || chained) && stepListener_) stepListener_(state, chained);
     if (chained) observer_->StateEntered(*this, state, true);
     const StepResult result = (this->*row->step)(*row);
-    if (result.way() == StepResult::Way::Failure || !result.detail().empty()) values_.ErrorDetail = result.detail();
+    if (result.way() == StepResult::Way::Failure || !result.detail().empty()) ErrorDetail = result.detail();
     switch (result.way()) {
       case StepResult::Way::Again: return state;
       case StepResult::Way::To:
         // Only the roads the row lists: a step that strays ends the update rather than wander.
         if (row->BranchesTo(result.next())) return result.next();
-        values_.ErrorDetail = "Invalid next state detected";
+        ErrorDetail = "Invalid next state detected";
         return UpdateState::Failed;
       case StepResult::Way::Failure: return row->failure;
       case StepResult::Way::Success:
@@ -210,18 +215,18 @@ StepResult UpdateEngine::StepStart(const PathRow&) { return StepResult::Success(
 
 StepResult UpdateEngine::StepFailed(const PathRow&) {
   const std::string& linkError = link_.LastError();
-  values_.ErrorText = "Error: " + values_.ErrorDetail;
-  if (!values_.ErrorDetail.empty() && !linkError.empty()) values_.ErrorText += "; ";
-  values_.ErrorText += linkError;
+  view_.ErrorText = "Error: " + ErrorDetail;
+  if (!ErrorDetail.empty() && !linkError.empty()) view_.ErrorText += "; ";
+  view_.ErrorText += linkError;
   uint32_t systemCode = 0;
   link_.LastError(nullptr, &systemCode);
   // A lost device is the one failure the technician must act on at the radio: say why in the line.
-  if (link_.DeviceLost() && systemCode != 0) values_.ErrorText += " (" + SystemErrorText(systemCode) + ")";
+  if (link_.DeviceLost() && systemCode != 0) view_.ErrorText += " (" + SystemErrorText(systemCode) + ")";
   outcome_ = UpdateOutcome::Failed;
   observer_->UpdateFailed(*this, link_.Status());
   host_.Beep();
   RefreshStatus();
-  if (host_.IsPleaseWaitOpen()) host_.ClosePleaseWait();
+  ClosePleaseWait();
   StopWatchdog();
   link_.CloseComms();
   return StepResult::Success();
@@ -251,7 +256,7 @@ UpdateProgress UpdateEngine::ComputeProgress() const {
 }
 
 void UpdateEngine::UpdateEstimate(int64_t elapsedSeconds, const UpdateProgress& progress) {
-  host_.SetProgress(kIdOverallProgress, progress.percent);
+  view_.overallPercent = progress.percent;
   if (progress.familyBytesDone > 5000 && elapsedSeconds > 0) {
     // 64-bit: long updates on slow lines overflow 32 bits here.
     const int64_t remaining = elapsedSeconds * progress.familyBytesRemaining / progress.familyBytesDone;
@@ -260,19 +265,19 @@ void UpdateEngine::UpdateEstimate(int64_t elapsedSeconds, const UpdateProgress& 
     char text[64];
     std::snprintf(text, sizeof text, "%ld %s  %ld %s", minutes, minutes > 1 ? "mins" : "min", seconds,
                   seconds > 1 ? "secs" : "sec");
-    values_.TimeRemainingText = text;
+    view_.TimeRemainingText = text;
   } else {
-    values_.TimeRemainingText.clear();
+    view_.TimeRemainingText.clear();
   }
-  values_.BytesRemainingText = std::to_string(progress.bytesRemaining);
+  view_.BytesRemainingText = std::to_string(progress.bytesRemaining);
 }
 
 void UpdateEngine::SetStepProgress(int64_t total, int64_t remaining) {
-  host_.SetProgress(kIdStepProgress, total > 0 ? static_cast<int>((total - remaining) * 100 / total) : 0);
+  view_.stepPercent = total > 0 ? static_cast<int>((total - remaining) * 100 / total) : 0;
 }
 
 StepResult UpdateEngine::StepFinished(const PathRow&) {
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+  ShowVersions();
   return StepResult::Success();
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/ControlIds.h"
 #include "engine/EngineObserver.h"
 #include "engine/UpdateHost.h"
 #include "engine/UpdatePath.h"
@@ -51,6 +50,12 @@ public:
 
   // The engine's part of the window's start-up: the default selections and the estimate's clock.
   void Initialise();
+  // The list selections the update will use; a front end sets them before the button is pressed.
+  void Select(int portIndex, int baudIndex);
+  // Lays out the version area for the images loaded; shown with the next view.
+  void ShowVersions();
+  // Hands the view to the host as it stands.
+  bool Publish();
   void OnUpdateClicked();
   void OnTimer(int id);
   void StartUpdate();
@@ -62,8 +67,10 @@ public:
   // Writes the overall bar and the time and bytes texts for one tick.
   void UpdateEstimate(int64_t elapsedSeconds, const UpdateProgress& progress);
 
-  WindowValues& Values() { return values_; }
-  const WindowValues& Values() const { return values_; }
+  // What the front ends show now (the last view published, or the next one being prepared).
+  const UpdateView& View() const { return view_; }
+  // The engine's failure text, folded into the error line by the error state.
+  const std::string& ErrorDetailText() const { return ErrorDetail; }
   const PortTable& Ports() const { return ports_; }
   // Who sees the update's course (the support log); null: nobody.
   void SetObserver(EngineObserver* observer) {
@@ -108,6 +115,8 @@ private:
   UpdateState currentState = UpdateState::Finished;
   UpdateState previousState = UpdateState::Finished;
   int32_t radioSerialNumber = 0;
+  std::string ErrorDetail;
+  bool updateRunning = false;
   std::string radioEsn;
   int32_t serialPromptCount = 0;
   int32_t bootRetryCount = 0;
@@ -161,8 +170,8 @@ private:
   std::string UpperName(SlotName slot) const;
 
   std::string DeviceName() const;
-  void Show(int id);
-  void Hide(int id);
+  bool OpenPleaseWait();
+  void ClosePleaseWait();
   void StopWatchdog();
 
   RadioLink& link_;
@@ -170,7 +179,7 @@ private:
   UpdateHost& host_;
   Clock& clock_;
   PortTable ports_;
-  WindowValues values_;
+  UpdateView view_;
   EngineObserver* observer_ = &EngineObserver::Nobody();
   std::string recoveryDirectory_;
   bool watchdogRunning_ = false;

@@ -142,7 +142,7 @@ struct EngineRig {
     return false;
   }
   std::filesystem::path RecoveryFile() const { return folder / radio.Esn(); }
-  std::string ErrorLine() const { return engine.Values().ErrorText; }
+  std::string ErrorLine() const { return engine.View().ErrorText; }
 
   static inline int counter = 0;
   VirtualClock clock;

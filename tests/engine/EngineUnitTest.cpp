@@ -29,8 +29,8 @@ TEST_P(Estimate, FormatsMinutesAndSecondsWithTheirSingularForms) {
   progress.familyBytesRemaining = GetParam().remaining;
   progress.bytesRemaining = GetParam().remaining;
   rig.engine.UpdateEstimate(GetParam().elapsedSeconds, progress);
-  EXPECT_EQ(rig.engine.Values().TimeRemainingText, GetParam().text);
-  EXPECT_EQ(rig.engine.Values().BytesRemainingText, std::to_string(GetParam().remaining));
+  EXPECT_EQ(rig.engine.View().TimeRemainingText, GetParam().text);
+  EXPECT_EQ(rig.engine.View().BytesRemainingText, std::to_string(GetParam().remaining));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, Estimate,
@@ -153,14 +153,17 @@ TEST(Dispatcher, EveryStateEntersWithItsActivityTextAndReadouts) {
   static_assert(std::size(kEntries) == kLastUpdateState - kFirstUpdateState + 1);
   const std::pair<char, int> readouts[] = {
       {'O', kIdOverallProgress}, {'S', kIdStepProgress}, {'T', kIdTimeValue}, {'B', kIdBytesValue}};
+  const auto show = [](UpdateView& view, bool shown) {
+    view.overallShown = view.stepShown = view.timeShown = view.bytesShown = shown;
+  };
   for (const EntryCase& entry : kEntries) {
     SCOPED_TRACE(UpdateStateName(entry.state));
     for (bool shownBefore : {false, true}) {
       SmallFirmware firmware;
       EngineRig rig(RadioOptions(), &firmware);
       rig.engine.OnUpdateClicked();
-      for (auto [letter, id] : readouts) rig.host.ShowControl(id, shownBefore);
-      rig.engine.Values().ActivityText = "(before)";
+      show(EngineTestAccess::View(rig.engine), shownBefore);
+      EngineTestAccess::View(rig.engine).ActivityText = "(before)";
       rig.host.activities.clear();
       EngineTestAccess::SetStates(rig.engine, entry.state, static_cast<S>(0));
       rig.engine.Tick();
@@ -183,7 +186,7 @@ TEST(Dispatcher, WatchdogOutsideTheRebootWaitIsIgnored) {
   rig.engine.Tick();
   rig.engine.OnTimer(kRebootWatchdogTimer);
   EXPECT_EQ(rig.engine.CurrentState(), UpdateState::PrepareImages);
-  EXPECT_EQ(rig.engine.Values().ErrorDetail, "");
+  EXPECT_EQ(rig.engine.ErrorDetailText(), "");
 }
 
 }  // namespace
