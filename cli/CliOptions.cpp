@@ -28,7 +28,7 @@ const char* CliUsage() {
          "                      Windows; the newest 50 are kept)\n"
          "  --trace             add every byte sent and received, in hex and decoded, to the log\n"
          "                      (P25UPDATE_TRACE=1 does the same)\n"
-         "  --list-ports        print the serial ports of this machine, one per line\n"
+         "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
          "  --versions          print the software versions carried for each radio family\n"
          "  --version           print the version of this program\n"
          "  --help              print this text\n"

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   }
   if (options->listPorts) {
     const PortTable ports = SystemPortTable();
-    for (const auto& device : ports.deviceNames) std::printf("%s\n", device.c_str());
+    for (int row = 0; row < ports.Size(); ++row)
+      std::printf("%s\n", ports.Shown(row, ports.deviceNames[static_cast<size_t>(row)]).c_str());
     return 0;
   }
 

@@ -131,6 +131,7 @@ void SupportLog::Begin(const UpdateEngine& engine) {
   features_.reset();
   rates_.clear();
   lastFailed_.clear();
+  openNotes_.clear();
   retries_ = requests_ = failedRequests_ = states_ = 0;
   text_ = options_.program + " support log\n";
   text_ += Format("Program    %s %s\n", options_.program.c_str(), P25_VERSION);
@@ -151,6 +152,9 @@ void SupportLog::WriteHeader(const UpdateEngine& engine) {
     const std::string adapter = SerialAdapterText(device);
     text_ += "Adapter    " + (adapter.empty() ? std::string("none found (not a USB adapter, or the system does not say)")
                                               : adapter) + "\n";
+    if (const std::string latency = AdapterLatencyTimer(device); !latency.empty())
+      text_ += "Latency    the adapter's latency timer is " + latency + " ms" +
+               (std::atoi(latency.c_str()) > 1 ? ": every exchange may wait that long for the adapter" : "") + "\n";
   } else {
     text_ += "Port       none: row " + std::to_string(row) + " of the port list is not a port\n";
   }
@@ -333,6 +337,12 @@ void SupportLog::LinkStepDone(const LinkStepReport& report) {
   what += " at " + std::to_string(report.baudRate) + " baud: ";
   what += report.ok ? std::string("ok") : "failed, " + ErrorText(report.status);
   Event(what + " (" + Duration(report.micros) + ")");
+  // What the open did about latency, said again only when it changes.
+  if (link_ != nullptr && report.ok && std::string_view(report.what) == "open") {
+    const std::string notes = link_->Port().Device().OpenNotes();
+    if (!notes.empty() && notes != openNotes_) Detail(notes);
+    openNotes_ = notes;
+  }
   Put();
 }
 

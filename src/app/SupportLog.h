@@ -111,6 +111,7 @@ private:
   int chosenRate_ = 0;  // row of the rate list at the start
   std::vector<RateAsked> rates_;
   std::string lastFailed_;
+  std::string openNotes_;  // what the last open did about latency
   int retries_ = 0;
   int requests_ = 0;
   int failedRequests_ = 0;

@@ -9,7 +9,8 @@ UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock,
     : host_(host),
       link_(std::move(device), clock),
       catalogue_(resources),
-      engine_(link_, catalogue_, host, clock, std::move(ports)) {}
+      // The engine pauses on the port's clock, so a lost adapter ends its pauses at once.
+      engine_(link_, catalogue_, host, link_.Port().PauseClock(), std::move(ports)) {}
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
   engine_.Publish();

@@ -100,6 +100,14 @@ bool SerialPort::FlushInput() {
   return result;
 }
 
+bool SerialPort::Pause(uint64_t micros) {
+  const bool lostBefore = DeviceLost();
+  const bool going = device_->Pause(clock_, micros);
+  if (!lostBefore && DeviceLost() && IsOpen())
+    status_.ReportSystemError(kErrorPortRead, "Failed to read from serial port", device_->LastError());
+  return going;
+}
+
 void SerialPort::StartTimer(int32_t ms) {
   waitedMicros_ = 0;
   tickLimit_ = ms / kTickMs;

@@ -8,11 +8,10 @@
 #include "link/Frames.h"
 #include "link/LinkStatus.h"
 #include "link/WireObserver.h"
+#include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 
 namespace p25 {
-
-class Clock;
 
 // The byte pipe to the radio: opens and configures the device, keeps a receive buffer from which
 // frames are collected one byte at a time, and a poll timer that bounds every wait for bytes.
@@ -37,6 +36,12 @@ public:
   bool Read(uint8_t* destination, size_t count, size_t& bytesRead);
   bool Write(const uint8_t* data, size_t count);
   bool FlushInput();
+  // A pause between steps that ends early once the device is lost (SerialDevice::Pause). A loss it
+  // finds on an open port is reported as the failed read it is, so a step that ends on the pause
+  // fails with the reason. False when the clock's watched stop is raised.
+  bool Pause(uint64_t micros);
+  // The port's clock, whose pauses are the port's: what the update waits on between its steps.
+  Clock& PauseClock() { return pauseClock_; }
 
   // Poll timer. Only time spent waiting for input counts, so a nominal wait is never cut short,
   // but the wait ends its tick early when bytes arrive.
@@ -65,6 +70,17 @@ public:
   size_t Available() const { return available_; }
 
 private:
+  class WatchingClock final : public Clock {
+  public:
+    explicit WatchingClock(SerialPort& port) : port_(port) {}
+    uint64_t ElapsedMicros() const override { return port_.clock_.ElapsedMicros(); }
+    void SleepMicros(uint64_t us) override { port_.clock_.SleepMicros(us); }
+    bool PauseMicros(uint64_t us) override { return port_.Pause(us); }
+
+  private:
+    SerialPort& port_;
+  };
+
   bool Configure();
 
   LinkStatus& status_;
@@ -79,6 +95,7 @@ private:
   int32_t tickLimit_ = 0;
   uint32_t sendAttempts_ = 0;
   WireObserver* wire_ = nullptr;
+  WatchingClock pauseClock_{*this};
 };
 
 }  // namespace p25

@@ -21,6 +21,7 @@ public:
   virtual bool PauseMicros(uint64_t us);
   bool PauseMs(uint32_t ms) { return PauseMicros(uint64_t{ms} * 1000); }
   void WatchStop(const StopSignal* stop) { stop_ = stop; }
+  const StopSignal* WatchedStop() const { return stop_; }
 
 protected:
   const StopSignal* stop_ = nullptr;

@@ -4,22 +4,33 @@
 
 namespace p25 {
 
-// The rows of the port list: what the user sees and the device each row opens.
+// The rows of the port list: what the user sees, the device each row opens and the adapter behind it
+// as the technician knows it ("FTDI FT232R USB UART (serial A12345, usb 1-2.3)"; empty when the
+// system does not say).
 struct PortTable {
   std::vector<std::string> displayNames;
   std::vector<std::string> deviceNames;
+  std::vector<std::string> adapters;
 
   int Size() const { return static_cast<int>(deviceNames.size()); }
-  void Add(const std::string& display, const std::string& device) {
+  void Add(const std::string& display, const std::string& device, const std::string& adapter = {}) {
     displayNames.push_back(display);
     deviceNames.push_back(device);
+    adapters.push_back(adapter);
   }
+  // A row as a list shows it: the name first, so a narrow list still shows it, the adapter after.
+  std::string Shown(int row, const std::string& name) const {
+    const std::string& adapter = adapters[static_cast<size_t>(row)];
+    return adapter.empty() ? name : name + "  " + adapter;
+  }
+  std::string Shown(int row) const { return Shown(row, displayNames[static_cast<size_t>(row)]); }
 };
 
 inline constexpr int kMaxPortRows = 10;
 
 // The ports of this machine: on Windows COM1 to COM10; elsewhere the paths listed in
-// P25UPDATE_PORTS (colon-separated), then the serial devices found, at most ten rows.
+// P25UPDATE_PORTS (colon-separated), then the serial devices found (not the UART nodes with no UART
+// behind them), at most ten rows; each with the adapter behind it.
 PortTable SystemPortTable();
 
 // The device a port named by the user opens: on Windows "COM3" is \\.\COM3, the only form that

@@ -40,10 +40,18 @@ public:
   // True once the OS has said the device is gone (hung up, unplugged) since it was opened: nothing
   // will answer on it, so waiting out time-outs and retries only delays the failure.
   virtual bool DeviceLost() const { return false; }
+  // What the last open did about the port's latency, in words for the support log ("low latency
+  // granted by the driver; adapter latency timer 16 ms before the open, 1 ms now"); empty when
+  // there is nothing to say.
+  virtual std::string OpenNotes() const { return {}; }
 
   // Waits at most maxMicros for input to arrive, returning early when it does. Devices that cannot
   // wait for input sleep the whole time on the clock.
   virtual void WaitForInput(Clock& clock, uint64_t maxMicros);
+  // A pause between steps on the clock that also watches the device, open or closed: it ends early,
+  // returning true, once the device is lost, so a pulled adapter fails the update at once wherever it
+  // happens; false when the clock's watched stop is raised. Devices that cannot watch just pause.
+  virtual bool Pause(Clock& clock, uint64_t micros);
 };
 
 // The backend of this OS.

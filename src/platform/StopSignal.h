@@ -19,6 +19,10 @@ public:
   bool Raised() const { return raised_.load(std::memory_order_relaxed); }
   // Sleeps up to us, waking as soon as the stop is raised; true when it has been.
   bool Wait(uint64_t us) const;
+#ifndef _WIN32
+  // Becomes readable once the stop is raised, for waits that watch other descriptors as well.
+  int WakeDescriptor() const { return pipe_[0]; }
+#endif
 
 private:
   std::atomic<bool> raised_{false};

@@ -15,6 +15,19 @@ std::string ResolvedDevicePath(const std::string& device);
 // or empty when it is none or the system does not say. Linux tells it in its device tree under
 // deviceTree (tests give their own).
 std::string SerialAdapterText(const std::string& device, const std::string& deviceTree = "/sys");
+// The adapter behind the device as a technician knows it: "FTDI FT232R USB UART (serial A12345,
+// usb 1-2.3)", "16550A UART (io 0x2F8, irq 3)"; "COM7: USB Serial Port (FTDI)" on Windows. Empty when
+// the system does not say. The port list shows it beside the port, and SerialAdapterText begins with it.
+std::string SerialAdapterName(const std::string& device, const std::string& deviceTree = "/sys");
+// True when the device is a UART node behind which the system found no UART (ttyS2 on most PCs).
+bool UartAbsent(const std::string& device, const std::string& deviceTree = "/sys");
+// The adapter's latency timer in ms as its driver shows it ("16"), or empty where it shows none.
+std::string AdapterLatencyTimer(const std::string& device, const std::string& deviceTree = "/sys");
+// Why the device cannot be had, when another program holds it: ": /dev/ttyUSB0 is held by minicom
+// (process 4242); close it and try again", naming the programs the system shows (on Linux those of
+// this user; ModemManager and brltty, which take USB serial adapters, where they run). procRoot is
+// where the processes are listed (tests give their own).
+std::string PortHolderAdvice(const std::string& device, const std::string& procRoot = "/proc");
 // Text a device reported about itself, kept to printable ASCII, trimmed and at most 64 characters.
 std::string CleanDeviceText(std::string_view raw);
 // "USB 0403:6001" from a Windows hardware id such as "USB\VID_0403&PID_6001&REV_0600" or

@@ -160,7 +160,7 @@ case "$scenario" in
     update 1 --port "$work/radio" --firmware-dir "$small"
     exec 9>&-
     expect_line "Error: Failed to open communications port"
-    grep -q "another program is using the port" "$work/cli.out" || fail "no reason given"
+    grep -q "is held by bash (process $$)" "$work/cli.out" || fail "the program holding the port is not named"
     stop_sims
     expect_radio untouched 12345
     expect_no_recovery_file

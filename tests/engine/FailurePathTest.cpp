@@ -419,16 +419,38 @@ TEST(FailurePath, CancelInTheMiddleStopsEverythingAndKeepsTheRecord) {
   EXPECT_EQ(rig.host.beeps, 0);
 }
 
-TEST(FailurePath, PulledCableFailsAtOnceWithTheReasonAndKeepsTheRecord) {
+// The cable pulled during a write, and during each kind of pause: the 1 s after the FLASH code starts,
+// the 3 s between states and the 2 s after the reboot, when the port is closed.
+struct PullCase {
+  const char* name;
+  std::vector<uint8_t> after;
+  int pass;
+  uint32_t delayMs;
+  const char* line;  // after "Error: "
+};
+
+class PulledCable : public ::testing::TestWithParam<PullCase> {};
+
+TEST_P(PulledCable, FailsAtOnceWithTheReasonAndKeepsTheRecord) {
   SmallFirmware firmware;
   EngineRig rig(RadioOptions(), &firmware);
-  rig.tap->PullAfter(kWriteFlash, 5, rig.clock);
+  rig.tap->PullAfter(GetParam().after, GetParam().pass, rig.clock, GetParam().delayMs);
   ASSERT_TRUE(rig.RunUpdate());
-  ExpectFailedWith(rig, "Error: Failed to read from serial port (" + SystemErrorText(LineTap::kGone) + ")");
-  // No acknowledgement window, retry or state pause is waited out on a device that is gone.
+  ExpectFailedWith(rig, "Error: " + std::string(GetParam().line));
+  // No acknowledgement window, retry or pause is waited out on a device that is gone.
   EXPECT_LT(rig.clock.ElapsedMicros() - rig.tap->pulledAtMicros, 100'000u);
   EXPECT_TRUE(std::filesystem::exists(rig.RecoveryFile()));
 }
+
+const std::string kGoneRead = "Failed to read from serial port (" + SystemErrorText(LineTap::kGone) + ")";
+const std::string kGoneOpen = "Failed to open port; Failed to open communications port (" + SystemErrorText(2) + ")";
+INSTANTIATE_TEST_SUITE_P(
+    FailurePath, PulledCable,
+    ::testing::Values(PullCase{"DuringTheWrites", kWriteFlash, 5, 0, kGoneRead.c_str()},
+                      PullCase{"AfterTheFlashCodeStarts", {0xDB, 0x16}, 1, 300, kGoneRead.c_str()},
+                      PullCase{"BetweenStates", kReadHwFeatures, 1, 1000, kGoneRead.c_str()},
+                      PullCase{"WhileTheRadioRestarts", kReboot, 1, 500, kGoneOpen.c_str()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Each way the one good copy of a serial number could be lost: the copy stays, and only this radio's
 // own numbers are ever written back.

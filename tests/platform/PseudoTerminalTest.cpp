@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "link/SerialPort.h"
+#include "platform/SystemInfo.h"
 #include "support/Wire.h"
 
 namespace p25::test {
@@ -49,6 +54,8 @@ TEST_F(PseudoTerminal, OpenSetsTheRateAndRawEightBitsNoParityOneStopBit) {
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_cc[VMIN] + t.c_cc[VTIME], 0);
   }
+  // A terminal has no latency to lower; the port works as before and the log says so.
+  EXPECT_THAT(port.Device().OpenNotes(), ::testing::StartsWith("low latency refused by the driver ("));
 }
 
 TEST_F(PseudoTerminal, SecondOpenOfAHeldPortFailsWithTheOsErrorEvenForRoot) {
@@ -61,6 +68,46 @@ TEST_F(PseudoTerminal, SecondOpenOfAHeldPortFailsWithTheOsErrorEvenForRoot) {
   EXPECT_EQ(otherStatus.SystemErrorCode(), uint32_t{EWOULDBLOCK});
   port.Close();
   EXPECT_TRUE(other.Open(slave, 9600)) << otherStatus.ErrorText();
+}
+
+TEST_F(PseudoTerminal, PortHeldByAnotherProgramIsExplainedByNamingIt) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ::flock(fd, LOCK_EX);
+    (void)!::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_FALSE(port.Open(slave, 9600));
+  EXPECT_EQ(status.SystemErrorCode(), uint32_t{EWOULDBLOCK});
+  EXPECT_THAT(PortHolderAdvice(slave), ::testing::StartsWith(": " + slave + " is held by test_platform (process " +
+                                                             std::to_string(holder) + ")"));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_THAT(PortHolderAdvice(slave), ::testing::StartsWith(": another program is using the port"));
+  EXPECT_TRUE(port.Open(slave, 9600)) << status.ErrorText();
+}
+
+TEST_F(PseudoTerminal, PauseLastsItsTimeOnAHealthyLineAndEndsAtOnceWhenItHangsUp) {
+  ASSERT_TRUE(port.Open(slave, 9600));
+  uint64_t start = clock.ElapsedMicros();
+  EXPECT_TRUE(port.PauseClock().PauseMs(50));
+  EXPECT_GE(clock.ElapsedMicros() - start, 50'000u);
+  EXPECT_FALSE(port.DeviceLost());
+  ::close(master);
+  master = -1;
+  start = clock.ElapsedMs();
+  EXPECT_TRUE(port.PauseClock().PauseMs(30000));
+  EXPECT_LT(clock.ElapsedMs() - start, 5000u);
+  EXPECT_TRUE(port.DeviceLost());
+  EXPECT_EQ(status.ErrorCode(), 3u);
+  EXPECT_EQ(status.SystemErrorCode(), uint32_t{EIO});
 }
 
 TEST_F(PseudoTerminal, BytesFlowBothWaysUntranslated) {

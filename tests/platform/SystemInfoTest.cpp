@@ -29,12 +29,26 @@ TEST(SystemInfo, NamesTheUsbAdapterBehindALinkedPort) {
 
   EXPECT_EQ(ResolvedDevicePath((root / "radio").string()), (root / "dev/ttyUSB7").string());
   EXPECT_EQ(SerialAdapterText((root / "radio").string(), (root / "sys").string()),
-            "USB 0403:6001, FTDI, FT232R USB UART");
+            "FTDI FT232R USB UART (usb 1-2), USB 0403:6001");
   std::ofstream(usb / "serial") << "A50285BI\n";
-  EXPECT_EQ(SerialAdapterText((root / "radio").string(), (root / "sys").string()),
-            "USB 0403:6001, FTDI, FT232R USB UART, serial A50285BI");
+  std::ofstream(usb / "product") << "FTDI FT232R USB UART";  // a product that names its maker again
+  std::ofstream(usb / "1-2:1.0/ttyUSB7/latency_timer") << "16\n";
+  EXPECT_EQ(SerialAdapterName((root / "radio").string(), (root / "sys").string()),
+            "FTDI FT232R USB UART (serial A50285BI, usb 1-2)");
+  EXPECT_EQ(AdapterLatencyTimer((root / "radio").string(), (root / "sys").string()), "16");
+  // A UART by its kind and place; a UART node with no UART behind it is left out of the port list.
+  for (const auto& [tty, type] : {std::pair{"ttyS1", "4\n"}, {"ttyS2", "0\n"}}) {
+    fs::create_directories(root / "sys/class/tty" / tty);
+    std::ofstream(root / "sys/class/tty" / tty / "type") << type;
+    std::ofstream(root / "sys/class/tty" / tty / "port") << "0x2F8\n";
+    std::ofstream(root / "sys/class/tty" / tty / "irq") << "3\n";
+  }
+  EXPECT_EQ(SerialAdapterText("/dev/ttyS1", (root / "sys").string()), "16550A UART (io 0x2F8, irq 3)");
+  EXPECT_FALSE(UartAbsent("/dev/ttyS1", (root / "sys").string()));
+  EXPECT_TRUE(UartAbsent("/dev/ttyS2", (root / "sys").string()));
   // A port that is no USB adapter, such as a pseudo-terminal, has nothing to say.
   EXPECT_EQ(SerialAdapterText("/dev/ptmx", (root / "sys").string()), "");
+  EXPECT_EQ(AdapterLatencyTimer("/dev/ptmx", (root / "sys").string()), "");
   fs::remove_all(root);
 }
 

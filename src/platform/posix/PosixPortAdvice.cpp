@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/PortAdvice.h"
+#include "platform/SystemInfo.h"
 
 namespace p25 {
 
@@ -35,8 +36,7 @@ std::string PermissionAdvice(const std::string& device) {
 
 std::string PortRefusalAdvice(uint32_t systemCode, const std::string& device) {
   if (systemCode == EACCES || systemCode == EPERM) return PermissionAdvice(device);
-  if (systemCode == EWOULDBLOCK || systemCode == EBUSY)
-    return ": another program is using the port; close it and try again";
+  if (systemCode == EWOULDBLOCK || systemCode == EBUSY) return PortHolderAdvice(device);
   if (systemCode == ENOENT) return ": there is no such device; check the cable and the port name (--list-ports)";
   return {};
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/PortTable.h"
+#include "platform/SystemInfo.h"
 
 namespace p25 {
 
@@ -13,7 +14,7 @@ namespace {
 void AddUnique(PortTable& table, const std::string& display, const std::string& device) {
   if (table.Size() >= kMaxPortRows) return;
   if (std::find(table.deviceNames.begin(), table.deviceNames.end(), device) != table.deviceNames.end()) return;
-  table.Add(display, device);
+  table.Add(display, device, SerialAdapterName(device));
 }
 
 std::vector<std::string> Sorted(const std::filesystem::path& folder, const std::string& prefix) {
@@ -42,14 +43,15 @@ PortTable SystemPortTable() {
       start = end + 1;
     }
   }
-  // A by-id link names the adapter; it resolves to the same ttyUSB/ttyACM device listed below it.
+  // A by-id link stays with the adapter when the kernel numbers its ttyUSB anew, so it is what the row
+  // opens; the row shows the device's own short name.
   for (const auto& path : Sorted("/dev/serial/by-id", "")) {
     std::error_code error;
     const auto target = std::filesystem::canonical(path, error);
     if (error) continue;
     if (std::find(table.deviceNames.begin(), table.deviceNames.end(), target.string()) != table.deviceNames.end())
       continue;
-    AddUnique(table, std::filesystem::path(path).filename().string(), path);
+    AddUnique(table, target.filename().string(), path);
   }
   for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
     for (const auto& path : Sorted("/dev", prefix)) {
@@ -58,7 +60,7 @@ PortTable SystemPortTable() {
         std::error_code error;
         if (std::filesystem::equivalent(known, path, error)) aliased = true;
       }
-      if (!aliased) AddUnique(table, std::filesystem::path(path).filename().string(), path);
+      if (!aliased && !UartAbsent(path)) AddUnique(table, std::filesystem::path(path).filename().string(), path);
     }
   }
   return table;

@@ -1,11 +1,16 @@
-// termios backend: exclusive open (flock and TIOCEXCL, since root ignores TIOCEXCL), raw 8N1,
-// non-blocking reads, writes bounded by the write time-out.
+// termios backend: exclusive open (flock and TIOCEXCL, since root ignores TIOCEXCL), low latency where
+// the driver offers it, raw 8N1, non-blocking reads, writes bounded by the write time-out.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#include <sys/inotify.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +18,8 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
+#include "platform/StopSignal.h"
+#include "platform/SystemInfo.h"
 
 namespace p25 {
 
@@ -50,6 +57,9 @@ public:
 
   bool Open(const std::string& name) override {
     Close();
+    lost_ = false;
+    notes_.clear();
+    node_.clear();
     const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Fail();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -66,7 +76,8 @@ public:
       return Fail();
     }
     fd_ = fd;
-    lost_ = false;
+    node_ = ResolvedDevicePath(name);
+    AskLowLatency();
     return true;
   }
 
@@ -173,6 +184,44 @@ public:
   bool IsOpen() const override { return fd_ >= 0; }
   uint32_t LastError() const override { return lastError_; }
   bool DeviceLost() const override { return lost_; }
+  std::string OpenNotes() const override { return notes_; }
+
+  bool Pause(Clock& clock, uint64_t micros) override {
+    const StopSignal* stop = clock.WatchedStop();
+    if (stop != nullptr && stop->Raised()) return false;
+    if (lost_) return true;
+    pollfd watched[2]{};
+    nfds_t count = 0;
+    // Open, a hang-up shows on the port itself; closed, the node vanishes when the adapter goes.
+    const int nodeWatch = fd_ >= 0 ? -1 : WatchNode();
+    if (fd_ >= 0) watched[count++] = {fd_, 0, 0};
+    else if (nodeWatch >= 0) watched[count++] = {nodeWatch, POLLIN, 0};
+    else return clock.PauseMicros(micros);
+    if (stop != nullptr && stop->WakeDescriptor() >= 0) watched[count++] = {stop->WakeDescriptor(), POLLIN, 0};
+    const int64_t deadline = MonotonicMicros() + static_cast<int64_t>(micros);
+    bool going = true;
+    for (int64_t left = static_cast<int64_t>(micros); left > 0 && !lost_; left = deadline - MonotonicMicros()) {
+      if (fd_ < 0 && !NodeExists()) {
+        Lose(ENODEV);
+        break;
+      }
+      timespec ts{static_cast<time_t>(left / 1000000), static_cast<long>((left % 1000000) * 1000)};
+      const int r = ::ppoll(watched, count, &ts, nullptr);
+      if (r < 0 && errno != EINTR) break;
+      if (stop != nullptr && stop->Raised()) {
+        going = false;
+        break;
+      }
+      if (fd_ >= 0 && (watched[0].revents & kLossEvents) != 0) Lose(EIO);
+      if (nodeWatch >= 0 && (watched[0].revents & POLLIN) != 0) {
+        char events[4096];
+        while (::read(nodeWatch, events, sizeof events) > 0) {
+        }
+      }
+    }
+    if (nodeWatch >= 0) ::close(nodeWatch);
+    return going;
+  }
 
   void WaitForInput(Clock& clock, uint64_t maxMicros) override {
     if (fd_ < 0) {
@@ -188,6 +237,53 @@ public:
   }
 
 private:
+  // USB adapters hold short packets back for their latency timer (16 ms on FTDI's) unless asked not
+  // to; an update makes thousands of exchanges. A driver that refuses leaves the port as it was.
+  void AskLowLatency() {
+    const std::string before = AdapterLatencyTimer(node_);
+#ifdef __linux__
+    serial_struct serial{};
+    int refused = 0;
+    if (::ioctl(fd_, TIOCGSERIAL, &serial) != 0) {
+      refused = errno;
+    } else if ((serial.flags & ASYNC_LOW_LATENCY) == 0) {
+      serial.flags |= ASYNC_LOW_LATENCY;
+      if (::ioctl(fd_, TIOCSSERIAL, &serial) != 0) refused = errno;
+    }
+    notes_ = refused == 0 ? "low latency granted by the driver"
+                          : "low latency refused by the driver (" + SystemErrorText(static_cast<uint32_t>(refused)) + ")";
+#else
+    notes_ = "low latency not asked (no such request on this system)";
+#endif
+    const std::string after = AdapterLatencyTimer(node_);
+    if (!before.empty())
+      notes_ += "; adapter latency timer " + before + " ms before the open" +
+                (after.empty() || after == before ? std::string() : ", " + after + " ms now");
+  }
+
+  bool NodeExists() const {
+    struct stat info {};
+    return ::stat(node_.c_str(), &info) == 0;
+  }
+  // An inotify descriptor that becomes readable when an entry of the node's folder goes; -1 where the
+  // system has none, or the device was never opened (a port that never was cannot be lost).
+  int WatchNode() const {
+#ifdef __linux__
+    const size_t slash = node_.rfind('/');
+    if (node_.empty() || slash == std::string::npos) return -1;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return -1;
+    const std::string folder = slash == 0 ? "/" : node_.substr(0, slash);
+    if (::inotify_add_watch(watch, folder.c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
+      ::close(watch);
+      return -1;
+    }
+    return watch;
+#else
+    return -1;
+#endif
+  }
+
   bool Fail() {
     const int err = errno;
     if (IsLossError(err)) lost_ = true;
@@ -203,6 +299,8 @@ private:
   }
 
   int fd_ = -1;
+  std::string node_;   // the device the name led to when it was opened, links followed
+  std::string notes_;  // what the open did about latency
   termios state_{};
   SerialTimeouts timeouts_{};
   uint32_t lastError_ = 0;

@@ -1,4 +1,5 @@
 #include "platform/PortTable.h"
+#include "platform/SystemInfo.h"
 
 namespace p25 {
 
@@ -7,7 +8,8 @@ PortTable SystemPortTable() {
   PortTable table;
   for (int n = 1; n <= kMaxPortRows; ++n) {
     const std::string display = "COM" + std::to_string(n);
-    table.Add(display, "\\\\.\\" + display);
+    const std::string device = "\\\\.\\" + display;
+    table.Add(display, device, SerialAdapterName(device));
   }
   return table;
 }

@@ -33,15 +33,23 @@ std::string OperatingSystemText() {
 
 std::string ResolvedDevicePath(const std::string& device) { return device; }
 
-std::string SerialAdapterText(const std::string& device, const std::string&) {
+namespace {
+
+// What the system's device list says of the port's device.
+struct PortFacts {
+  bool found = false;
+  std::string ids, maker, friendly, instance, latency;
+};
+
+PortFacts PortFactsOf(const std::string& device) {
   // "\\.\COM3" is the port the system's device list calls "COM3".
   const std::string port = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
+  PortFacts facts;
   const HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-  if (set == INVALID_HANDLE_VALUE) return {};
-  std::string text;
+  if (set == INVALID_HANDLE_VALUE) return facts;
   SP_DEVINFO_DATA info{};
   info.cbSize = sizeof info;
-  for (DWORD i = 0; text.empty() && SetupDiEnumDeviceInfo(set, i, &info); ++i) {
+  for (DWORD i = 0; !facts.found && SetupDiEnumDeviceInfo(set, i, &info); ++i) {
     const HKEY key = SetupDiOpenDevRegKey(set, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
     if (key == INVALID_HANDLE_VALUE) continue;
     char name[64] = {};
@@ -49,8 +57,15 @@ std::string SerialAdapterText(const std::string& device, const std::string&) {
     DWORD type = 0;
     const bool named = RegQueryValueExA(key, "PortName", nullptr, &type, reinterpret_cast<BYTE*>(name), &size) ==
                            ERROR_SUCCESS && type == REG_SZ;
+    // FTDI's driver keeps the adapter's latency timer beside the port name.
+    DWORD latency = 0;
+    size = sizeof latency;
+    const bool timed = named && RegQueryValueExA(key, "LatencyTimer", nullptr, &type, reinterpret_cast<BYTE*>(&latency),
+                                                 &size) == ERROR_SUCCESS && type == REG_DWORD;
     RegCloseKey(key);
     if (!named || _stricmp(name, port.c_str()) != 0) continue;
+    facts.found = true;
+    if (timed) facts.latency = std::to_string(latency);
     // A property that is a list of strings gives its first, the most specific.
     const auto property = [&](DWORD which) {
       char value[512] = {};
@@ -59,20 +74,47 @@ std::string SerialAdapterText(const std::string& device, const std::string&) {
         return std::string();
       return CleanDeviceText(std::string_view(value, strnlen(value, sizeof value)));
     };
-    text = UsbIdsOfHardwareId(property(SPDRP_HARDWAREID));
-    const auto add = [&text](const std::string& part) {
-      if (part.empty()) return;
-      if (!text.empty()) text += ", ";
-      text += part;
-    };
-    add(property(SPDRP_MFG));
-    add(property(SPDRP_FRIENDLYNAME));
+    facts.ids = UsbIdsOfHardwareId(property(SPDRP_HARDWAREID));
+    facts.maker = property(SPDRP_MFG);
+    facts.friendly = property(SPDRP_FRIENDLYNAME);
+    // The friendly name ends with the port's own name, which the list shows already.
+    const std::string suffix = " (" + port + ")";
+    if (facts.friendly.size() > suffix.size() &&
+        _stricmp(facts.friendly.c_str() + facts.friendly.size() - suffix.size(), suffix.c_str()) == 0)
+      facts.friendly.resize(facts.friendly.size() - suffix.size());
     char instance[256] = {};
     if (SetupDiGetDeviceInstanceIdA(set, &info, instance, sizeof instance, nullptr))
-      add("device " + CleanDeviceText(instance));
+      facts.instance = CleanDeviceText(instance);
   }
   SetupDiDestroyDeviceInfoList(set);
+  return facts;
+}
+
+}  // namespace
+
+std::string SerialAdapterName(const std::string& device, const std::string&) {
+  const PortFacts facts = PortFactsOf(device);
+  if (!facts.found) return {};
+  std::string name = facts.friendly.empty() ? facts.ids : facts.friendly;
+  if (!facts.maker.empty()) name += name.empty() ? facts.maker : " (" + facts.maker + ")";
+  return name;
+}
+
+std::string SerialAdapterText(const std::string& device, const std::string&) {
+  const PortFacts facts = PortFactsOf(device);
+  std::string text = SerialAdapterName(device, {});
+  for (const std::string& part : {facts.ids, facts.instance.empty() ? std::string() : "device " + facts.instance})
+    if (!part.empty()) text += (text.empty() ? "" : ", ") + part;
   return text;
+}
+
+std::string AdapterLatencyTimer(const std::string& device, const std::string&) { return PortFactsOf(device).latency; }
+
+bool UartAbsent(const std::string&, const std::string&) { return false; }
+
+// Windows does not say which program holds a port.
+std::string PortHolderAdvice(const std::string&, const std::string&) {
+  return ": another program is using the port; close it and try again";
 }
 
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {

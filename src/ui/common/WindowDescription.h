@@ -166,7 +166,14 @@ inline constexpr const char* kHelpLines[] = {
 inline std::string HelpText() {
   std::string text = kHelpLines[0];
   for (size_t i = 1; i < std::size(kHelpLines); ++i) text += std::string("\n") + kHelpLines[i];
-  return text + "\n\nEvery update keeps a support log in " + DefaultLogFolder() + ".";
+  text += "\n\nEvery update keeps a support log in " + DefaultLogFolder() + ".";
+#ifdef _WIN32
+  // Windows' FTDI driver holds short replies back for its latency timer; the support log says its value.
+  text += "\n\nIf the support log says an FTDI USB adapter's latency timer is 16 ms, the update runs faster at 1 ms: "
+          "in Device Manager open Ports (COM & LPT), the adapter's Properties, Port Settings, Advanced, and set "
+          "Latency Timer (msec) to 1.";
+#endif
+  return text;
 }
 
 }  // namespace p25::ui

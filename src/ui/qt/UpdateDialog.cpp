@@ -103,13 +103,14 @@ void UpdateDialog::FillLists() {
   auto* portList = static_cast<QComboBox*>(Control(kIdPortList));
   int widest = 0;
   for (int i = 0; i < ports.Size(); ++i) {
-    const QString shown = QString::fromStdString(ports.displayNames[static_cast<size_t>(i)]);
+    // The name first: the closed list is narrow, and the adapter after it is read in the open list.
+    const QString shown = QString::fromStdString(ports.Shown(i));
     portList->insertItem(i, shown);
-    portList->setItemData(i, QString::fromStdString(ports.deviceNames[static_cast<size_t>(i)]),
+    portList->setItemData(i, QString::fromStdString(ports.Shown(i, ports.deviceNames[static_cast<size_t>(i)])),
                           Qt::ToolTipRole);
     widest = std::max(widest, portList->fontMetrics().horizontalAdvance(shown));
   }
-  // Device names can be longer than the closed list is wide; the opened list shows them whole.
+  // Rows can be longer than the closed list is wide; the opened list shows them whole.
   portList->view()->setMinimumWidth(widest + units_.X(12));
 
   setWindowTitle(QString::fromLatin1(ui::kMainWindowTitle));

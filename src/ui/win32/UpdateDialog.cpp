@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/common/ControlIds.h"
@@ -160,9 +161,20 @@ void UpdateDialog::FillLists() {
   for (int i = 0; i < kBaudRateCount; ++i)
     SendDlgItemMessageA(window_, kIdBaudList, CB_INSERTSTRING, static_cast<WPARAM>(i),
                         reinterpret_cast<LPARAM>(std::to_string(kBaudRates[i]).c_str()));
-  for (int i = 0; i < ports_.Size(); ++i)
-    SendDlgItemMessageA(window_, kIdPortList, CB_INSERTSTRING, static_cast<WPARAM>(i),
-                        reinterpret_cast<LPARAM>(ports_.displayNames[static_cast<size_t>(i)].c_str()));
+  // The name first: the closed list is narrow; the opened one is made wide enough for the adapters.
+  const HWND portList = GetDlgItem(window_, kIdPortList);
+  const HDC dc = GetDC(portList);
+  const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(portList, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (int i = 0; i < ports_.Size(); ++i) {
+    const std::string shown = ports_.Shown(i);
+    SendMessageA(portList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(shown.c_str()));
+    SIZE extent{};
+    if (GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent)) widest = std::max(widest, extent.cx);
+  }
+  SelectObject(dc, font);
+  ReleaseDC(portList, dc);
+  SendMessageA(portList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXVSCROLL)), 0);
   SetWindowTextA(window_, ui::kMainWindowTitle);
 }
 
