@@ -37,12 +37,11 @@ void BM_Whole503Update(benchmark::State& state) {
     testing::FakeHost host(clock);
     ImageCatalogue catalogue;
     catalogue.LoadAll();
-    PortTable ports;
-    ports.Add("COM1", "COM1");
-    UpdateEngine engine(link, catalogue, host, clock, ports);
+    UpdateEngine engine(link, catalogue, host, clock);
     engine.SetRecoveryDirectory("/tmp");
     engine.ShowVersions();
     engine.Initialise();
+    engine.Select({.name = "COM1", .device = "COM1"}, kDefaultBaudIndex);
     const double cpuStart = CpuSeconds();
     const uint64_t start = clock.ElapsedMs();
     engine.OnUpdateClicked();

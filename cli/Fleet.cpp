@@ -182,14 +182,12 @@ void UpdateOne(const CliOptions& options, size_t radio, std::string (*deviceName
   const std::string& port = options.ports[radio];
   const uint64_t started = clock.ElapsedMs();
   FleetHost host(board, radio, options.answer, clock);
-  PortTable ports;
-  ports.Add(port, deviceName(port));
-  UpdateSession session(CreateSystemSerialDevice(), clock, host, ports);
+  UpdateSession session(CreateSystemSerialDevice(), clock, host);
   session.Start(options.firmwareDir);
   UpdateEngine& engine = session.Engine();
   if (!options.recoveryDir.empty()) engine.SetRecoveryDirectory(options.recoveryDir);
   engine.SetEsnClaim([&registry, &port](const std::string& esn) { return registry.Claim(esn, port); });
-  session.Select(0, options.baudIndex);
+  session.Select({.name = port, .device = deviceName(port)}, options.baudIndex);
   SupportLogOptions log = LogOptionsFor(options);
   log.notice = [&board, radio](const std::string& text) { board.Event(radio, "Notice: " + text); };
   session.KeepSupportLog(std::move(log));

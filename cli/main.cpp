@@ -70,9 +70,7 @@ int main(int argc, char** argv) {
     return RunFleet(*options, DeviceNameFor, clock, stop, stdout, IsTerminal(stdout));
   }
   TerminalHost host(stdout, stdin, interactive, options->answer, clock);
-  PortTable ports;
-  ports.Add(options->port, DeviceNameFor(options->port));
-  UpdateSession session(CreateSystemSerialDevice(), clock, host, ports);
+  UpdateSession session(CreateSystemSerialDevice(), clock, host);
   host.Attach(&session.Link());
   host.SetDevice(DeviceNameFor(options->port));
 
@@ -84,7 +82,7 @@ int main(int argc, char** argv) {
   }
   UpdateEngine& engine = session.Engine();
   if (!options->recoveryDir.empty()) engine.SetRecoveryDirectory(options->recoveryDir);
-  session.Select(0, options->baudIndex);
+  session.Select({.name = options->port, .device = DeviceNameFor(options->port)}, options->baudIndex);
   SupportLogOptions logOptions = LogOptionsFor(*options);
   logOptions.notice = [&host](const std::string& text) {
     host.FinishLine();

@@ -142,12 +142,11 @@ void SupportLog::Begin(const UpdateEngine& engine) {
 }
 
 void SupportLog::WriteHeader(const UpdateEngine& engine) {
-  const PortTable& ports = engine.Ports();
-  const int row = engine.View().selectedPortIndex;
-  if (row >= 0 && row < ports.Size()) {
-    const std::string& device = ports.deviceNames[static_cast<size_t>(row)];
+  const PortChoice& port = engine.Port();
+  if (!port.device.empty()) {
+    const std::string& device = port.device;
     const std::string resolved = ResolvedDevicePath(device);
-    text_ += "Port       " + ports.displayNames[static_cast<size_t>(row)] + " (device " + device +
+    text_ += "Port       " + port.name + " (device " + device +
              (resolved != device ? " = " + resolved : std::string()) + ")\n";
     const std::string adapter = SerialAdapterText(device);
     text_ += "Adapter    " + (adapter.empty() ? std::string("none found (not a USB adapter, or the system does not say)")
@@ -156,7 +155,7 @@ void SupportLog::WriteHeader(const UpdateEngine& engine) {
       text_ += "Latency    the adapter's latency timer is " + latency + " ms" +
                (std::atoi(latency.c_str()) > 1 ? ": every exchange may wait that long for the adapter" : "") + "\n";
   } else {
-    text_ += "Port       none: row " + std::to_string(row) + " of the port list is not a port\n";
+    text_ += "Port       none: no port of the list was chosen\n";
   }
   const int rate = chosenRate_ = engine.View().selectedBaudIndex;
   text_ += "Rate       " + (rate >= 0 && rate < kBaudRateCount ? std::to_string(kBaudRates[rate]) + " chosen"

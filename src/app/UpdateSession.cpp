@@ -4,13 +4,13 @@
 
 namespace p25 {
 
-UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host, PortTable ports,
+UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host,
                              const ResourceSource& resources)
     : host_(host),
       link_(std::move(device), clock),
       catalogue_(resources),
       // The engine pauses on the port's clock, so a lost adapter ends its pauses at once.
-      engine_(link_, catalogue_, host, link_.Port().PauseClock(), std::move(ports)) {}
+      engine_(link_, catalogue_, host, link_.Port().PauseClock()) {}
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
   engine_.Publish();
@@ -34,6 +34,5 @@ void UpdateSession::KeepSupportLog(SupportLogOptions options) {
   log_->Attach(link_, engine_);
 }
 
-void UpdateSession::Select(int portIndex, int baudIndex) { engine_.Select(portIndex, baudIndex); }
 
 }  // namespace p25

@@ -21,7 +21,7 @@ class StopSignal;
 
 class UpdateSession {
 public:
-  UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host, PortTable ports,
+  UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host,
                 const ResourceSource& resources = EmbeddedResources());
   ~UpdateSession();
   UpdateSession(const UpdateSession&) = delete;
@@ -37,7 +37,8 @@ public:
     if (Running()) engine_.OnUpdateClicked();
   }
   void OnTimer(int id) { engine_.OnTimer(id); }
-  void Select(int portIndex, int baudIndex);
+  // The port and the rate's row of the next update.
+  void Select(const PortChoice& port, int baudIndex) { engine_.Select(port, baudIndex); }
 
   bool Running() const { return engine_.Outcome() == UpdateOutcome::Running; }
   UpdateOutcome Outcome() const { return engine_.Outcome(); }

@@ -87,7 +87,7 @@ StepResult UpdateEngine::StepSetBaudRate(const PathRow&) {
   if (index < 0) index = 0;
   if (accepted) {
     link_.CloseComms();
-    if (link_.OpenComms(DeviceName(), kBaudRates[index])) return StepResult::Success();
+    if (link_.OpenComms(port_.device, kBaudRates[index])) return StepResult::Success();
   }
   // Back to the boot loader; the path identifies the radio again from there.
   link_.EnterBootMode();

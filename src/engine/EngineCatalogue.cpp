@@ -21,11 +21,6 @@ int64_t UpdateEngine::ImageBytesRemaining(SlotName slot) const {
 
 std::string UpdateEngine::UpperName(SlotName slot) const { return catalogue_.Image(slot).UpperName(); }
 
-std::string UpdateEngine::DeviceName() const {
-  const int index = view_.selectedPortIndex;
-  return index >= 0 && index < ports_.Size() ? ports_.deviceNames[static_cast<size_t>(index)] : std::string();
-}
-
 StepResult UpdateEngine::StepPrepareImages(const PathRow&) {
   for (SlotName slot : {SlotName::Flash, SlotName::ControlA, SlotName::ControlB, SlotName::Control, SlotName::Dsp,
                         SlotName::Dsp501}) {

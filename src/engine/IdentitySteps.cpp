@@ -34,11 +34,11 @@ std::string UpdateEngine::RecoveryPath() const {
 }
 
 StepResult UpdateEngine::StepIdentify(const PathRow&) {
-  if (view_.selectedPortIndex < 0 || view_.selectedPortIndex >= ports_.Size())
+  if (port_.device.empty())
     return StepResult::Failure(FailureDetail("Invalid communications port name"));
   if (view_.selectedBaudIndex < 0 || view_.selectedBaudIndex >= kBaudRateCount)
     return StepResult::Failure(FailureDetail("Invalid baud rate selected"));
-  if (!link_.Connect(DeviceName())) return StepResult::Failure(FailureDetail::LinkTextOnly());
+  if (!link_.Connect(port_.device)) return StepResult::Failure(FailureDetail::LinkTextOnly());
   uint32_t serial = static_cast<uint32_t>(radioSerialNumber);
   if (!link_.ReadSerialNumber(serial)) {
     radioEsn.clear();

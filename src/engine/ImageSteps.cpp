@@ -69,7 +69,7 @@ StepResult UpdateEngine::StepReboot(const PathRow&) {
   if (!rebooted) return StepResult::Failure(FailureDetail::LinkTextOnly());
   link_.CloseComms();
   clock_.PauseMs(kRebootPauseMs);
-  if (!link_.OpenComms(DeviceName(), kBaudRates[0])) return StepResult::Failure(FailureDetail("Failed to open port"));
+  if (!link_.OpenComms(port_.device, kBaudRates[0])) return StepResult::Failure(FailureDetail("Failed to open port"));
   host_.StartTimer(kRebootWatchdogTimer, kRebootWatchdogPeriodMs);
   watchdogRunning_ = true;
   return StepResult::Success();

@@ -9,19 +9,17 @@
 
 namespace p25 {
 
-UpdateEngine::UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHost& host, Clock& clock,
-                           PortTable ports)
-    : link_(link), catalogue_(catalogue), host_(host), clock_(clock), ports_(std::move(ports)) {}
+UpdateEngine::UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHost& host, Clock& clock)
+    : link_(link), catalogue_(catalogue), host_(host), clock_(clock) {}
 
 void UpdateEngine::Initialise() {
-  view_.selectedPortIndex = 0;
   view_.selectedBaudIndex = kDefaultBaudIndex;
   updateRunning = false;
   downloadStartClock = ClockMs();
 }
 
-void UpdateEngine::Select(int portIndex, int baudIndex) {
-  view_.selectedPortIndex = portIndex;
+void UpdateEngine::Select(const PortChoice& port, int baudIndex) {
+  port_ = port;
   view_.selectedBaudIndex = baudIndex;
 }
 

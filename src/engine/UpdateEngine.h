@@ -46,12 +46,12 @@ public:
   static constexpr uint32_t kExecutePauseMs = 1000;
   static constexpr uint32_t kRebootPauseMs = 2000;
 
-  UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHost& host, Clock& clock, PortTable ports);
+  UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHost& host, Clock& clock);
 
   // The engine's part of the window's start-up: the default selections and the estimate's clock.
   void Initialise();
-  // The list selections the update will use; a front end sets them before the button is pressed.
-  void Select(int portIndex, int baudIndex);
+  // The port and the rate's row the update will use; a front end sets them before the button is pressed.
+  void Select(const PortChoice& port, int baudIndex);
   // Lays out the version area for the images loaded; shown with the next view.
   void ShowVersions();
   // Hands the view to the host as it stands.
@@ -71,7 +71,7 @@ public:
   const UpdateView& View() const { return view_; }
   // The engine's failure text, folded into the error line by the error state.
   const std::string& ErrorDetailText() const { return ErrorDetail; }
-  const PortTable& Ports() const { return ports_; }
+  const PortChoice& Port() const { return port_; }
   // Who sees the update's course (the support log); null: nobody.
   void SetObserver(EngineObserver* observer) {
     observer_ = observer != nullptr ? observer : &EngineObserver::Nobody();
@@ -169,7 +169,6 @@ private:
   int64_t ImageBytesRemaining(SlotName slot) const;
   std::string UpperName(SlotName slot) const;
 
-  std::string DeviceName() const;
   bool OpenPleaseWait();
   void ClosePleaseWait();
   void StopWatchdog();
@@ -178,7 +177,7 @@ private:
   ImageCatalogue& catalogue_;
   UpdateHost& host_;
   Clock& clock_;
-  PortTable ports_;
+  PortChoice port_;
   UpdateView view_;
   EngineObserver* observer_ = &EngineObserver::Nobody();
   std::string recoveryDirectory_;

@@ -10,12 +10,11 @@ namespace p25 {
 // Everything a front end shows of an update, as the engine decides it: the rules of what is visible
 // when live in the engine, and each front end only draws this. It starts as the main window is created.
 struct UpdateView {
-  // The window's display values.
+  // The window's display values. The port list is the front end's own: the engine is handed the port.
   std::string ActivityText;
   std::string ErrorText;
   std::string TimeRemainingText;
   std::string BytesRemainingText;
-  int32_t selectedPortIndex = -1;
   int32_t selectedBaudIndex = -1;
 
   int overallPercent = 0;

@@ -98,7 +98,7 @@ struct EngineRig {
   explicit EngineRig(SimulatedRadio::Options options = RadioOptions(), const ResourceSource* resources = nullptr)
       : radio(options),
         host(clock),
-        session(MakeLine(), clock, host, Ports(), resources != nullptr ? *resources : GeneratedFirmware()),
+        session(MakeLine(), clock, host, resources != nullptr ? *resources : GeneratedFirmware()),
         link(session.Link()),
         catalogue(session.Catalogue()),
         engine(session.Engine()) {
@@ -107,6 +107,7 @@ struct EngineRig {
     std::filesystem::create_directories(folder);
     engine.SetRecoveryDirectory(folder.string());
     session.Start();
+    session.Select(Ports().At(0), kDefaultBaudIndex);
   }
   ~EngineRig() {
     std::error_code ignored;

@@ -54,7 +54,7 @@ class InvalidSelection : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(InvalidSelection, FailsBeforeThePortIsOpened) {
   SmallFirmware firmware;
   EngineRig rig(RadioOptions(), &firmware);
-  rig.engine.Select(GetParam().port, GetParam().baud);
+  rig.engine.Select(EngineRig::Ports().At(GetParam().port), GetParam().baud);
   ASSERT_TRUE(rig.RunUpdate());
   ExpectFailedWith(rig, GetParam().line);
   EXPECT_TRUE(rig.line->DeviceName().empty());

@@ -82,7 +82,7 @@ private slots:
     rig.Start();
     rig.At<QComboBox>(kIdPortList)->setCurrentIndex(9);
     rig.Click(kIdUpdateButton);
-    QCOMPARE(rig.Engine().View().selectedPortIndex, 9);
+    QCOMPARE(QString::fromStdString(rig.Engine().Port().name), QStringLiteral("COM10"));
     QCOMPARE(rig.Engine().View().selectedBaudIndex, 2);
     QVERIFY(QTest::qWaitFor([&] { return rig.line->IsOpen(); }));
     QCOMPARE(QString::fromStdString(rig.line->DeviceName()), QStringLiteral("\\\\.\\COM10"));

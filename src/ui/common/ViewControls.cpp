@@ -78,7 +78,6 @@ std::vector<ControlState> ControlStates(const UpdateView& view) {
   states.Show(kIdPicture, view.pictureShown);
   states[kIdUpdateButton].text = view.buttonCaption;
   states[kIdPortList].enabled = view.listsEnabled;
-  states[kIdPortList].value = view.selectedPortIndex;
   states[kIdBaudList].enabled = view.listsEnabled;
   states[kIdBaudList].value = view.selectedBaudIndex;
   if (view.versions) MapVersionArea(states, *view.versions);

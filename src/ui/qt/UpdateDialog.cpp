@@ -29,7 +29,7 @@ UpdateDialog::UpdateDialog(std::unique_ptr<SerialDevice> device, Clock& clock, P
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       clock_(clock, painter_),
-      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, ports, resources),
+      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, resources),
       about_(this),
       help_(this),
       pleaseWait_(this),
@@ -133,7 +133,8 @@ void UpdateDialog::OnUpdateClicked() {
   // Presses wait in the queue while the engine works; this only guards against a direct call.
   if (painter_.Active() || exited_) return;
   RunEngine([this] {
-    session_.Select(static_cast<QComboBox*>(Control(kIdPortList))->currentIndex(),
+    // The list's row becomes the port itself: the engine never sees the list.
+    session_.Select(ports_.At(static_cast<QComboBox*>(Control(kIdPortList))->currentIndex()),
                     static_cast<QComboBox*>(Control(kIdBaudList))->currentIndex());
     session_.PressUpdate();
   });

@@ -29,7 +29,7 @@ UpdateDialog::UpdateDialog(HINSTANCE instance, std::unique_ptr<SerialDevice> dev
     : instance_(instance),
       icon_(LoadIconA(instance, MAKEINTRESOURCEA(P25_IDI_PROGRAM))),
       clock_(clock, painter_),
-      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, ports, resources),
+      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, resources),
       about_(instance),
       help_(instance),
       pleaseWait_(instance),
@@ -105,7 +105,8 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       switch (LOWORD(wParam)) {
         case kIdUpdateButton:
           RunEngine([this] {
-            session_.Select(static_cast<int>(SendDlgItemMessageA(window_, kIdPortList, CB_GETCURSEL, 0, 0)),
+            // The list's row becomes the port itself: the engine never sees the list.
+            session_.Select(ports_.At(static_cast<int>(SendDlgItemMessageA(window_, kIdPortList, CB_GETCURSEL, 0, 0))),
                             static_cast<int>(SendDlgItemMessageA(window_, kIdBaudList, CB_GETCURSEL, 0, 0)));
             session_.PressUpdate();
           });
@@ -175,6 +176,7 @@ void UpdateDialog::FillLists() {
   SelectObject(dc, font);
   ReleaseDC(portList, dc);
   SendMessageA(portList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXVSCROLL)), 0);
+  SendMessageA(portList, CB_SETCURSEL, 0, 0);
   SetWindowTextA(window_, ui::kMainWindowTitle);
 }
 
