@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "CliOptions.h"
-#include "Fleet.h"
+#include "Displays.h"
 #include "TerminalHost.h"
+#include "UpdateRadios.h"
 #include "Version.h"
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
@@ -15,7 +16,6 @@
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
-#include "radio/RadioLink.h"
 
 using namespace p25;
 
@@ -62,70 +62,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   Clock& clock = SystemClock();
-  const bool interactive = IsTerminal(stdout) && IsTerminal(stdin);
-  if (options->ports.size() > 1 && !options->versions) {
-    StopSignal stop;
-    clock.WatchStop(&stop);
-    StopOnInterrupt(stop, kStoppingNote);
-    return RunFleet(*options, DeviceNameFor, clock, stop, stdout, IsTerminal(stdout));
-  }
-  TerminalHost host(stdout, stdin, interactive, options->answer, clock);
-  UpdateSession session(CreateSystemSerialDevice(), clock, host);
-  host.Attach(&session.Link());
-  host.SetDevice(DeviceNameFor(options->port));
-
-  // The window's start-up, all before anything is sent to the radio.
-  session.Start(options->firmwareDir, !options->versions);
+  // One radio answers its question on the terminal; several need --yes or --no.
+  const bool one = options->ports.size() == 1;
+  const bool interactive = one ? IsTerminal(stdout) && IsTerminal(stdin) : IsTerminal(stdout);
+  const auto display = MakeDisplay(options->versions ? std::vector<std::string>{options->port} : options->ports,
+                                   stdout, interactive, clock);
   if (options->versions) {
+    // The window's start-up, nothing sent to any radio.
+    TerminalHost host(*display, 0, nullptr, options->answer, clock);
+    UpdateSession session(CreateSystemSerialDevice(), clock, host);
+    session.Start(options->firmwareDir, false);
     PrintVersions(*session.Engine().View().versions);
     return 0;
   }
-  UpdateEngine& engine = session.Engine();
-  if (!options->recoveryDir.empty()) engine.SetRecoveryDirectory(options->recoveryDir);
-  session.Select({.name = options->port, .device = DeviceNameFor(options->port)}, options->baudIndex);
-  SupportLogOptions logOptions = LogOptionsFor(*options);
-  logOptions.notice = [&host](const std::string& text) {
-    host.FinishLine();
-    std::fprintf(stderr, "p25update-cli: %s\n", text.c_str());
-  };
-  session.KeepSupportLog(std::move(logOptions));
-  // Where support finds the whole story of an update that did not complete.
-  auto printLogPath = [&session] {
-    SupportLog& log = *session.Log();
-    log.Close();
-    if (!log.Failed() && !log.Path().empty()) std::printf("Support log: %s\n", log.Path().c_str());
-  };
-
   StopSignal stop;
   clock.WatchStop(&stop);
-  session.WatchStop(&stop);
-  host.SetQuestionNote([&engine]() -> std::string {
-    const auto record = engine.RecoveryRecord();
-    if (!record || *record == 0) return {};
-    return "This radio (ESN " + engine.RadioEsn() + ") has a recovery record: serial number " +
-           std::to_string(*record) + " will be written back when the update completes.";
-  });
-
   StopOnInterrupt(stop, kStoppingNote);
-
-  session.PressUpdate();
-  while (session.Running()) {
-    if (Interrupted()) {
-      const UpdateState step = session.ActiveStep();
-      session.Cancel();
-      host.FinishLine();
-      std::printf("Update cancelled during \"%s\". %s\n", UpdateStateName(step), session.RadioState().c_str());
-      printLogPath();
-      return 130;
-    }
-    if (!host.Timers().PumpOnce(engine, clock)) break;
-  }
-  host.FinishLine();
-  const bool completed = session.Outcome() == UpdateOutcome::Completed;
-  if (completed && session.SerialNumber() != 0) std::printf("Radio serial number: %d\n", session.SerialNumber());
-  if (!completed) {
-    std::printf("%s\n", session.FailureAdvice().c_str());
-    printLogPath();
-  }
-  return completed ? 0 : 1;
+  return UpdateRadios(*options, clock, stop, *display, one && interactive ? stdin : nullptr);
 }

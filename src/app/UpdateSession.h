@@ -48,6 +48,7 @@ public:
   // The state the update left the radio in, in plain words, and after a failure what to do about it.
   std::string RadioState() const { return engine_.DescribeRadio(); }
   std::string FailureAdvice() const { return engine_.FailureAdvice(); }
+  std::string FailureReason() const { return engine_.FailureReason(); }
   // The step running now (chained steps included), for "stopped during ...".
   UpdateState ActiveStep() const { return engine_.ActiveStep(); }
   // Pauses end and no further request goes out once the stop is raised.

@@ -3,6 +3,7 @@
 #include "engine/RecoveryFile.h"
 #include "engine/UpdateEngine.h"
 #include "platform/FileSystem.h"
+#include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
 
@@ -45,6 +46,19 @@ std::string UpdateEngine::DescribeRadio() const {
     case Mode::Restarted: return "The radio restarted; its firmware was not changed.";
   }
   return {};
+}
+
+std::string UpdateEngine::FailureReason() const {
+  uint32_t code = 0;
+  uint32_t system = 0;
+  link_.LastError(&code, &system);
+  const bool lost = link_.DeviceLost();
+  if (system == 0 || (code != kErrorPortOpen && code != kErrorPortConfiguration && !lost)) return {};
+  if (lost)
+    return SystemErrorText(system) +
+           ": the port's device went away (cable or USB adapter unplugged, or the radio's side of the line closed); "
+           "reconnect it and update the radio again";
+  return SystemErrorText(system) + PortRefusalAdvice(system, port_.device);
 }
 
 std::string UpdateEngine::FailureAdvice() const {
