@@ -1,7 +1,9 @@
 // Boot mode, the FLASH code, the rate raise and the choice of image family.
 #include <array>
 
-#include "engine/EngineCatalogue.h"
+#include "images/Catalogue.h"
+#include "images/LoadModule.h"
+#include "images/ModuleSignature.h"
 #include "engine/UpdateEngine.h"
 #include "platform/Clock.h"
 #include "radio/RadioLink.h"
@@ -9,7 +11,7 @@
 namespace p25 {
 
 StepResult UpdateEngine::StepBootMode(const PathRow&) {
-  const bool sameRadio = radioSerialNumber == 0 || SameRadioCheck();
+  const bool sameRadio = radioSerialNumber == 0 || CheckSameRadio();
   bool inBootMode = false;
   if (sameRadio) {
     link_.EnterBootMode();
@@ -39,8 +41,8 @@ StepResult UpdateEngine::StepDownloadFlash(const PathRow&) {
     ok = link_.DownloadBootCode(address, n, buffer.data());
     if (!ok) break;
   }
-  const int64_t remaining = ImageBytesRemaining(SlotName::Flash);
-  SetStepProgress(ImageBytes(SlotName::Flash), remaining);
+  const int64_t remaining = ImageBytesRemaining(catalogue_, SlotName::Flash);
+  SetStepProgress(ImageBytes(catalogue_, SlotName::Flash), remaining);
   if (!ok) return StepResult::Failure(FailureDetail::LinkTextOnly());
   if (remaining > 0 && bytesThisTick <= 0) return StepResult::Failure(FailureDetail("Failed to read FLASH image"));
   if (remaining > 0) return StepResult::Again();

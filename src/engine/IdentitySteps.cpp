@@ -2,7 +2,9 @@
 // restore of the serial number after the update.
 #include <optional>
 
-#include "engine/EngineCatalogue.h"
+#include "images/Catalogue.h"
+#include "images/LoadModule.h"
+#include "images/ModuleSignature.h"
 #include "engine/RecoveryFile.h"
 #include "engine/UpdateEngine.h"
 #include "platform/CurrentDirectory.h"
@@ -27,12 +29,6 @@ constexpr char kNoEsnText[] = "Unable to read the radio's ESN, so its serial num
 constexpr int kIdentityReads = 3;
 }  // namespace
 
-std::string UpdateEngine::RecoveryPath() const {
-  if (recoveryDirectory_.empty()) return radioEsn;
-  const bool ended = recoveryDirectory_.back() == '/' || recoveryDirectory_.back() == PathSeparator();
-  return ended ? recoveryDirectory_ + radioEsn : recoveryDirectory_ + PathSeparator() + radioEsn;
-}
-
 StepResult UpdateEngine::StepIdentify(const PathRow&) {
   if (port_.device.empty())
     return StepResult::Failure(FailureDetail("Invalid communications port name"));
@@ -45,7 +41,7 @@ StepResult UpdateEngine::StepIdentify(const PathRow&) {
     return StepResult::SuccessNoting("Radio not responding");
   }
   radioSerialNumber = static_cast<int32_t>(serial);
-  radioAnswered_ = true;
+  identity_.Answered();
   std::string esn;
   bool gotEsn = false;
   for (int read = 0; read < kIdentityReads && !gotEsn; ++read) gotEsn = link_.ReadEsn(esn);
@@ -63,16 +59,13 @@ StepResult UpdateEngine::StepIdentify(const PathRow&) {
   } else {
     note = "Radio not responding";
   }
-  if (radioSerialNumber != 0) {
-    serialAtStart_ = radioSerialNumber;
-    esnAtStart_ = radioEsn;
-  }
+  identity_.Started(radioSerialNumber, radioEsn);
   return StepResult::SuccessNoting(note);
 }
 
 StepResult UpdateEngine::StepSaveRecovery(const PathRow&) {
   if (radioEsn.empty()) return StepResult::Success();
-  const bool saved = AppendDurably(RecoveryPath(), FormatRecoveryRecord(radioSerialNumber), &recoveryWriteError_);
+  const bool saved = identity_.SaveRecord(radioEsn, radioSerialNumber);
   observer_->RecoveryFileAction(*this, RecoveryAction::Appended, saved);
   if (!saved) return StepResult::Failure(FailureDetail("Can not write to drive"));
   return StepResult::Success();
@@ -91,42 +84,25 @@ StepResult UpdateEngine::StepCheckSerial(const PathRow&) {
   return StepResult::Failure(FailureDetail("Update process stopped by user"));
 }
 
-bool UpdateEngine::SameRadioCheck() {
+bool UpdateEngine::CheckSameRadio() {
+  SameRadioCheck check(radioSerialNumber);
   uint32_t scratch = 0;
-  bool answered = false;
   for (int read = 0; read < kIdentityReads; ++read) {
-    if (link_.ReadSerialNumber(scratch)) answered = true;
-    if (static_cast<int32_t>(scratch) == radioSerialNumber) return true;
+    const bool answered = link_.ReadSerialNumber(scratch);
+    if (check.Read(answered, scratch)) return true;
   }
-  // A different radio: the saved number is not this radio's. Reads that all failed say nothing about
-  // which radio is there, and the file may hold the only good copy of the number.
-  if (answered && !radioEsn.empty())
+  // A different radio: the saved number is not this radio's. Reads that all failed leave the file,
+  // which may hold the only good copy of the number.
+  if (check.OtherRadio() && !radioEsn.empty())
     observer_->RecoveryFileAction(*this, RecoveryAction::RemovedOtherRadio, RemoveFile(RecoveryPath()));
   return false;
-}
-
-// The number to write back after the reboot: the file's first complete record; in a file without
-// one, the number this same radio reported at the start. keepFile tells whether the file must stay.
-std::optional<int32_t> UpdateEngine::NumberToRestore(bool& keepFile) const {
-  keepFile = false;
-  if (radioEsn.empty()) return std::nullopt;
-  std::string contents;
-  if (!ReadWholeFile(RecoveryPath(), contents)) {
-    // There but unreadable (locked, no permission): it may hold the only good copy.
-    keepFile = FileMayExist(RecoveryPath());
-    return std::nullopt;
-  }
-  if (auto saved = FirstRecoveryRecord(contents)) return saved;
-  keepFile = true;
-  if (serialAtStart_ != 0 && radioEsn == esnAtStart_) return serialAtStart_;
-  return std::nullopt;
 }
 
 StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
   bool restored = true;
   bool ok = false;
   bool keepFile = false;
-  if (const auto number = NumberToRestore(keepFile)) {
+  if (const auto number = identity_.NumberToRestore(radioEsn, keepFile)) {
     radioSerialNumber = *number;
     const bool written = link_.SetSerialNumber(static_cast<uint32_t>(radioSerialNumber));
     observer_->RecoveryFileAction(*this, RecoveryAction::Restored, written);

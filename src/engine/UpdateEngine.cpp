@@ -1,9 +1,10 @@
 #include "engine/UpdateEngine.h"
 
-#include <cstdio>
-
-#include "engine/EngineCatalogue.h"
+#include "images/Catalogue.h"
+#include "images/LoadModule.h"
+#include "images/ModuleSignature.h"
 #include "platform/Clock.h"
+#include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
 
@@ -54,10 +55,7 @@ void UpdateEngine::OnUpdateClicked() {
     serialPromptCount = 0;
     radioSerialNumber = 0;
     radioEsn.clear();
-    serialAtStart_ = 0;
-    esnAtStart_.clear();
-    recoveryWriteError_ = 0;
-    radioAnswered_ = false;
+    identity_.Reset();
     familyChosen_ = false;
     link_.ResetCondition();
     // A retry count left by an earlier update must not fail this one before it starts.
@@ -122,9 +120,7 @@ void UpdateEngine::OnTimer(int id) {
 
 void UpdateEngine::Tick() {
   DispatchState();
-  const int64_t elapsedSeconds = (ClockMs() - downloadStartClock) / 1000;
-  const UpdateProgress progress = ComputeProgress();
-  UpdateEstimate(elapsedSeconds, progress);
+  UpdateEstimate((ClockMs() - downloadStartClock) / 1000);
   RefreshStatus();
 }
 
@@ -211,6 +207,24 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
 
 StepResult UpdateEngine::StepStart(const PathRow&) { return StepResult::Success(); }
 
+std::string UpdateEngine::FailureReason() const {
+  uint32_t code = 0;
+  uint32_t system = 0;
+  link_.LastError(&code, &system);
+  const bool lost = link_.DeviceLost();
+  if (system == 0 || (code != kErrorPortOpen && code != kErrorPortConfiguration && !lost)) return {};
+  if (lost)
+    return SystemErrorText(system) +
+           ": the port's device went away (cable or USB adapter unplugged, or the radio's side of the line closed); "
+           "reconnect it and update the radio again";
+  return SystemErrorText(system) + PortRefusalAdvice(system, port_.device);
+}
+
+std::string UpdateEngine::RecoveryPath() const { return identity_.RecoveryPath(radioEsn); }
+std::optional<int32_t> UpdateEngine::RecoveryRecord() const { return identity_.RecoveryRecord(radioEsn); }
+std::string UpdateEngine::DescribeRadio() const { return identity_.DescribeRadio(link_.Condition(), radioEsn); }
+std::string UpdateEngine::FailureAdvice() const { return identity_.FailureAdvice(link_.Condition(), radioEsn); }
+
 StepResult UpdateEngine::StepFailed(const PathRow&) {
   const std::string& linkError = link_.LastError();
   view_.ErrorText = "Error: " + ErrorDetail;
@@ -230,49 +244,14 @@ StepResult UpdateEngine::StepFailed(const PathRow&) {
   return StepResult::Success();
 }
 
-UpdateProgress UpdateEngine::ComputeProgress() const {
-  UpdateProgress progress;
-  int64_t familyTotal = 0;
-  auto add = [&](SlotName slot) {
-    familyTotal += ImageBytes(slot);
-    progress.familyBytesRemaining += ImageBytesRemaining(slot);
-  };
-  if (family501) {
-    add(SlotName::Control);
-    add(SlotName::Dsp501);
-  } else {
-    add(SlotName::ControlA);
-    add(SlotName::ControlB);
-    add(SlotName::Dsp);
-  }
-  progress.familyBytesDone = familyTotal - progress.familyBytesRemaining;
-  const int64_t grandTotal = familyTotal + ImageBytes(SlotName::Flash);
-  progress.bytesRemaining = progress.familyBytesRemaining + ImageBytesRemaining(SlotName::Flash);
-  progress.percent =
-      grandTotal > 0 ? static_cast<int32_t>((grandTotal - progress.bytesRemaining) * 100 / grandTotal) : 0;
-  return progress;
-}
-
-void UpdateEngine::UpdateEstimate(int64_t elapsedSeconds, const UpdateProgress& progress) {
+void UpdateEngine::UpdateEstimate(int64_t elapsedSeconds) {
+  const UpdateProgress progress = ComputeProgress(catalogue_, family501);
   view_.overallPercent = progress.percent;
-  if (progress.familyBytesDone > 5000 && elapsedSeconds > 0) {
-    // 64-bit: long updates on slow lines overflow 32 bits here.
-    const int64_t remaining = elapsedSeconds * progress.familyBytesRemaining / progress.familyBytesDone;
-    const long minutes = static_cast<long>(remaining / 60);
-    const long seconds = static_cast<long>(remaining % 60);
-    char text[64];
-    std::snprintf(text, sizeof text, "%ld %s  %ld %s", minutes, minutes > 1 ? "mins" : "min", seconds,
-                  seconds > 1 ? "secs" : "sec");
-    view_.TimeRemainingText = text;
-  } else {
-    view_.TimeRemainingText.clear();
-  }
+  view_.TimeRemainingText = EstimateText(elapsedSeconds, progress);
   view_.BytesRemainingText = std::to_string(progress.bytesRemaining);
 }
 
-void UpdateEngine::SetStepProgress(int64_t total, int64_t remaining) {
-  view_.stepPercent = total > 0 ? static_cast<int>((total - remaining) * 100 / total) : 0;
-}
+void UpdateEngine::SetStepProgress(int64_t total, int64_t remaining) { view_.stepPercent = StepPercent(total, remaining); }
 
 StepResult UpdateEngine::StepFinished(const PathRow&) {
   ShowVersions();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/EngineObserver.h"
+#include "engine/Progress.h"
+#include "engine/RadioIdentity.h"
 #include "engine/UpdateHost.h"
 #include "engine/UpdatePath.h"
 #include "engine/UpdateState.h"
@@ -24,14 +26,6 @@ inline constexpr int kBaudRateCount = 3;
 inline constexpr int kDefaultBaudIndex = 2;
 
 enum class UpdateOutcome { NotStarted, Running, Completed, Failed, Cancelled };
-
-// Overall and family progress of the update, from the images' own counters.
-struct UpdateProgress {
-  int32_t percent = 0;
-  int64_t bytesRemaining = 0;
-  int64_t familyBytesRemaining = 0;
-  int64_t familyBytesDone = 0;
-};
 
 // The timer-driven state machine that updates one radio. One tick per UpdateTimer expiry; the window
 // is reached only through UpdateHost.
@@ -63,9 +57,6 @@ public:
   void Tick();
   void RefreshStatus();
 
-  UpdateProgress ComputeProgress() const;
-  // Writes the overall bar and the time and bytes texts for one tick.
-  void UpdateEstimate(int64_t elapsedSeconds, const UpdateProgress& progress);
 
   // What the front ends show now (the last view published, or the next one being prepared).
   const UpdateView& View() const { return view_; }
@@ -77,7 +68,7 @@ public:
     observer_ = observer != nullptr ? observer : &EngineObserver::Nobody();
   }
   // Where the recovery files go; empty means the current directory.
-  void SetRecoveryDirectory(const std::string& folder) { recoveryDirectory_ = folder; }
+  void SetRecoveryDirectory(const std::string& folder) { identity_.SetRecoveryDirectory(folder); }
   std::string RecoveryPath() const;
   // The first complete record of this radio's recovery file, if it can be read.
   std::optional<int32_t> RecoveryRecord() const;
@@ -89,7 +80,7 @@ public:
   // After a failed update: what the technician should do about it.
   std::string FailureAdvice() const;
   // The OS's code for this update's failed append to the recovery file; 0 when none failed.
-  uint32_t RecoveryWriteError() const { return recoveryWriteError_; }
+  uint32_t RecoveryWriteError() const { return identity_.WriteError(); }
 
   UpdateState CurrentState() const { return currentState; }
   UpdateState PreviousState() const { return previousState; }
@@ -159,17 +150,16 @@ private:
 
   bool WriteImageBlocks(SlotName slot, std::string& readFailure);
   bool SendImageSignature(SlotName slot);
-  bool SameRadioCheck();
-  std::optional<int32_t> NumberToRestore(bool& keepFile) const;
+  bool CheckSameRadio();
   void SetStepProgress(int64_t total, int64_t remaining);
+  // The overall bar and the time and bytes texts for one tick.
+  void UpdateEstimate(int64_t elapsedSeconds);
   UpdateState AfterSign(const FamilyImage& image) const;
 
   // The catalogue as the engine sees it.
   LoadModule* Image(SlotName slot) const;
   ModuleSignature* Signature(SlotName slot) const;
   bool Present(SlotName slot) const { return Image(slot) != nullptr; }
-  int64_t ImageBytes(SlotName slot) const;
-  int64_t ImageBytesRemaining(SlotName slot) const;
   std::string UpperName(SlotName slot) const;
 
   bool OpenPleaseWait();
@@ -183,17 +173,12 @@ private:
   PortChoice port_;
   UpdateView view_;
   EngineObserver* observer_ = &EngineObserver::Nobody();
-  std::string recoveryDirectory_;
   bool watchdogRunning_ = false;
   UpdateState activeStep_ = UpdateState::Finished;
   std::function<void(UpdateState, bool)> stepListener_;
   std::function<std::string(const std::string&)> esnClaim_;
-  // What this radio reported at this update's start, the only number other than the recovery file's
-  // first record that may be written back into it.
-  int32_t serialAtStart_ = 0;
-  bool radioAnswered_ = false;  // the radio answered a request at the start of this update
-  std::string esnAtStart_;
-  uint32_t recoveryWriteError_ = 0;  // the OS's code when this update could not append its record
+  // What is known of this radio and the rules of keeping its serial number.
+  RadioIdentity identity_;
 };
 
 }  // namespace p25

@@ -1,24 +1,60 @@
-// Plain words on the state an update left the radio in, from what the updater knows it did, and what
-// the technician has to do next.
+#include "engine/RadioIdentity.h"
+
 #include "engine/RecoveryFile.h"
-#include "engine/UpdateEngine.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
-#include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
-#include "radio/RadioLink.h"
 
 namespace p25 {
 
-std::optional<int32_t> UpdateEngine::RecoveryRecord() const {
+void RadioIdentity::Reset() {
+  serialAtStart_ = 0;
+  esnAtStart_.clear();
+  answered_ = false;
+  writeError_ = 0;
+}
+
+void RadioIdentity::Started(int32_t serial, const std::string& esn) {
+  if (serial == 0) return;
+  serialAtStart_ = serial;
+  esnAtStart_ = esn;
+}
+
+std::string RadioIdentity::RecoveryPath(const std::string& esn) const {
+  if (directory_.empty()) return esn;
+  const bool ended = directory_.back() == '/' || directory_.back() == PathSeparator();
+  return ended ? directory_ + esn : directory_ + PathSeparator() + esn;
+}
+
+bool RadioIdentity::SaveRecord(const std::string& esn, int32_t serial) {
+  return AppendDurably(RecoveryPath(esn), FormatRecoveryRecord(serial), &writeError_);
+}
+
+std::optional<int32_t> RadioIdentity::NumberToRestore(const std::string& esn, bool& keepFile) const {
+  keepFile = false;
+  if (esn.empty()) return std::nullopt;
+  const std::string path = RecoveryPath(esn);
   std::string contents;
-  if (radioEsn.empty() || !ReadWholeFile(RecoveryPath(), contents)) return std::nullopt;
+  if (!ReadWholeFile(path, contents)) {
+    // There but unreadable (locked, no permission): it may hold the only good copy.
+    keepFile = FileMayExist(path);
+    return std::nullopt;
+  }
+  if (auto saved = FirstRecoveryRecord(contents)) return saved;
+  keepFile = true;
+  if (serialAtStart_ != 0 && esn == esnAtStart_) return serialAtStart_;
+  return std::nullopt;
+}
+
+std::optional<int32_t> RadioIdentity::RecoveryRecord(const std::string& esn) const {
+  std::string contents;
+  if (esn.empty() || !ReadWholeFile(RecoveryPath(esn), contents)) return std::nullopt;
   return FirstRecoveryRecord(contents);
 }
 
-std::string UpdateEngine::DescribeRadio() const {
+std::string RadioIdentity::DescribeRadio(const RadioCondition& condition, const std::string& esn) const {
   using Mode = RadioCondition::Mode;
-  const RadioCondition& condition = link_.Condition();
-  const std::optional<int32_t> record = RecoveryRecord();
+  const std::optional<int32_t> record = RecoveryRecord(esn);
   const int32_t kept = record ? *record : serialAtStart_;
   const std::string number = std::to_string(kept);
   if (condition.mode == Mode::Restarted && condition.erased) {
@@ -30,7 +66,7 @@ std::string UpdateEngine::DescribeRadio() const {
   if (condition.erased) {
     std::string text = "Some images were erased: the radio will not work until an update completes; ";
     if (kept == 0) return text + "it had no serial number to keep.";
-    if (record) return text + "its serial number " + number + " is kept in " + RecoveryPath() + ".";
+    if (record) return text + "its serial number " + number + " is kept in " + RecoveryPath(esn) + ".";
     return text + "note its serial number " + number + ", which could not be kept in a file.";
   }
   switch (condition.mode) {
@@ -48,34 +84,21 @@ std::string UpdateEngine::DescribeRadio() const {
   return {};
 }
 
-std::string UpdateEngine::FailureReason() const {
-  uint32_t code = 0;
-  uint32_t system = 0;
-  link_.LastError(&code, &system);
-  const bool lost = link_.DeviceLost();
-  if (system == 0 || (code != kErrorPortOpen && code != kErrorPortConfiguration && !lost)) return {};
-  if (lost)
-    return SystemErrorText(system) +
-           ": the port's device went away (cable or USB adapter unplugged, or the radio's side of the line closed); "
-           "reconnect it and update the radio again";
-  return SystemErrorText(system) + PortRefusalAdvice(system, port_.device);
-}
-
-std::string UpdateEngine::FailureAdvice() const {
-  if (recoveryWriteError_ != 0)
-    return "The recovery file " + RecoveryPath() + " could not be written (" + SystemErrorText(recoveryWriteError_) +
-           "): start the updater in a folder you may write to, then update the radio again. " + DescribeRadio();
-  const RadioCondition& condition = link_.Condition();
+std::string RadioIdentity::FailureAdvice(const RadioCondition& condition, const std::string& esn) const {
+  if (writeError_ != 0)
+    return "The recovery file " + RecoveryPath(esn) + " could not be written (" + SystemErrorText(writeError_) +
+           "): start the updater in a folder you may write to, then update the radio again. " +
+           DescribeRadio(condition, esn);
   // A port that never opened reached no radio: its reason is all there is to say.
   if (!condition.portOpened) return "Nothing was sent to the radio.";
   const bool atStart = condition.mode == RadioCondition::Mode::Untouched ||
                        condition.mode == RadioCondition::Mode::ConsoleAt9600;
   // A radio that an earlier, stopped update left running its FLASH code at a raised rate answers
   // neither the console nor 9600 baud until it is powered again.
-  if (atStart && !radioAnswered_)
+  if (atStart && !answered_)
     return "If an earlier update of this radio was stopped part way, it may still be running its FLASH code: "
            "switch the radio off and on, then update it again.";
-  return DescribeRadio();
+  return DescribeRadio(condition, esn);
 }
 
 }  // namespace p25
