@@ -7,6 +7,9 @@ namespace p25 {
 const char* CliUsage() {
   return "Usage: p25update-cli --port DEVICE [--port DEVICE...] [--baud RATE] [--yes|--no]\n"
          "                     [--firmware-dir DIR] [--recovery-dir DIR] [--log FILE] [--trace]\n"
+         "                     [--history FILE] [--history-key FILE] [--json]\n"
+         "  or:  p25update-cli --show-history [--esn ESN] [--csv] [--history FILE]\n"
+         "  or:  p25update-cli --verify-history [--history FILE] [--history-key FILE]\n"
          "  or:  p25update-cli --list-ports | --versions | --version | --help\n"
          "\n"
          "Updates the firmware of the radio on DEVICE, as the window's Update button does. Given\n"
@@ -21,14 +24,28 @@ const char* CliUsage() {
          "  --firmware-dir DIR  use the firmware files of DIR (flash.dat, flash.sgn, controlA.dat, ...)\n"
          "                      instead of the carried ones; they are read again at every update\n"
          "  --recovery-dir DIR  folder of the recovery files that keep each radio's serial number\n"
-         "                      (default: the current folder)\n"
+         "                      (default: the machine's shared recovery folder when writable,\n"
+         "                      else the user's own; the same for the window)\n"
          "  --log FILE          write the update's support log to FILE, with one port only (default:\n"
          "                      a new file per radio in $XDG_STATE_HOME/p25update/logs, or\n"
          "                      ~/.local/state/p25update/logs; %LOCALAPPDATA%\\p25update\\logs on\n"
          "                      Windows; the newest 50 are kept)\n"
          "  --trace             add every byte sent and received, in hex and decoded, to the log\n"
          "                      (P25UPDATE_TRACE=1 does the same)\n"
-         "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
+         "  --history FILE      append each update's record to the service history FILE (default:\n"
+         "                      P25UPDATE_HISTORY, else $XDG_DATA_HOME/p25update/history.jsonl, or\n"
+         "                      ~/.local/share/p25update/history.jsonl; %LOCALAPPDATA%\\p25update\\\n"
+         "                      history.jsonl on Windows); also the file the commands below read\n"
+         "  --history-key FILE  seal records with HMAC-SHA-256 under the shop's key in FILE (default:\n"
+         "                      P25UPDATE_HISTORY_KEY), and verify them with it\n"
+         "  --json              print each radio's result as one JSON object on standard output, with\n"
+         "                      the fields of its history record; the other lines go to standard error\n"
+         "  --show-history      print the service history as a table, newest last\n"
+         "  --esn ESN           with --show-history: only the records of the radio with this ESN\n"
+         "  --csv               with --show-history: CSV for a spreadsheet instead of the table\n"
+         "  --verify-history    check that no record of the history was altered, removed or moved;\n"
+         "                      names the first line that breaks the chain (exit status 1)\n"
+                  "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
          "  --versions          print the software versions carried for each radio family\n"
          "  --version           print the version of this program\n"
          "  --help              print this text\n"
@@ -84,6 +101,20 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
       if (!value(options.recoveryDir)) return std::nullopt;
     } else if (arg == "--log") {
       if (!value(options.logFile)) return std::nullopt;
+    } else if (arg == "--history") {
+      if (!value(options.historyFile)) return std::nullopt;
+    } else if (arg == "--history-key") {
+      if (!value(options.historyKey)) return std::nullopt;
+    } else if (arg == "--show-history") {
+      options.showHistory = true;
+    } else if (arg == "--esn") {
+      if (!value(options.esn)) return std::nullopt;
+    } else if (arg == "--csv") {
+      options.csv = true;
+    } else if (arg == "--verify-history") {
+      options.verifyHistory = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--trace") {
       options.trace = true;
     } else if (arg == "--list-ports") {
@@ -99,7 +130,21 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
       return std::nullopt;
     }
   }
-  if (!options.help && !options.version && !options.listPorts && !options.versions && options.ports.empty()) {
+  if (options.showHistory && options.verifyHistory) {
+    error = "--show-history and --verify-history exclude each other";
+    return std::nullopt;
+  }
+  if (!options.showHistory && (options.csv || !options.esn.empty())) {
+    error = std::string(options.csv ? "--csv" : "--esn") + " goes with --show-history";
+    return std::nullopt;
+  }
+  const bool readsHistory = options.showHistory || options.verifyHistory;
+  if (readsHistory && !options.ports.empty()) {
+    error = "--show-history and --verify-history read the history; they update no radio";
+    return std::nullopt;
+  }
+  if (!options.help && !options.version && !options.listPorts && !options.versions && !readsHistory &&
+      options.ports.empty()) {
     error = "--port DEVICE is required";
     return std::nullopt;
   }

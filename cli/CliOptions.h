@@ -18,6 +18,13 @@ struct CliOptions {
   std::string recoveryDir;
   std::string logFile;
   bool trace = false;
+  std::string historyFile;  // --history; else P25UPDATE_HISTORY or the default
+  std::string historyKey;   // --history-key; else P25UPDATE_HISTORY_KEY
+  bool showHistory = false;
+  std::string esn;  // --show-history of this radio only
+  bool csv = false;
+  bool verifyHistory = false;
+  bool json = false;  // results as JSON on standard output, human lines on standard error
   bool listPorts = false;
   bool versions = false;
   bool version = false;

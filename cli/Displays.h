@@ -26,6 +26,7 @@ struct RadioResult {
   std::string failureAdvice;  // what to do about a failed update
   std::string stoppedIn;      // the step a stop ended, if one did
   std::string logPath;
+  std::string record;  // its service record, one line of JSON
   uint64_t ms = 0;
 };
 

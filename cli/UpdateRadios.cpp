@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "Displays.h"
+#include "HistoryCommands.h"
 #include "TerminalHost.h"
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
+#include "platform/CurrentDirectory.h"
 #include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
@@ -42,12 +44,16 @@ void UpdateOne(const CliOptions& options, size_t radio, Clock& clock, const Stop
   UpdateSession session(CreateSystemSerialDevice(), clock, host);
   session.Start(options.firmwareDir);
   UpdateEngine& engine = session.Engine();
-  if (!options.recoveryDir.empty()) engine.SetRecoveryDirectory(options.recoveryDir);
+  if (!options.recoveryDir.empty()) engine.SetRecoveryDirectory(options.recoveryDir, {CurrentDirectory()});
   engine.SetEsnClaim([&registry, &port](const std::string& esn) { return registry.Claim(esn, port); });
   session.Select({.name = port, .device = DeviceNameFor(port)}, options.baudIndex);
   SupportLogOptions log = LogOptionsFor(options);
   log.notice = [&display, radio](const std::string& text) { display.LogTrouble(radio, text); };
   session.KeepSupportLog(std::move(log));
+  HistoryOptions historyOptions = HistoryOptionsFor(options);
+  historyOptions.notice = [&display, radio](const std::string& text) { display.LogTrouble(radio, text); };
+  ServiceHistory history(std::move(historyOptions));
+  history.Attach(session);
   session.WatchStop(&stop);
   host.SetFailureReason([&session] { return session.FailureReason(); });
   host.SetQuestionNote([&engine]() -> std::string {
@@ -74,6 +80,7 @@ void UpdateOne(const CliOptions& options, size_t radio, Clock& clock, const Stop
   result.failureAdvice = session.FailureAdvice();
   session.Log()->Close();
   if (!session.Log()->Failed()) result.logPath = session.Log()->Path();
+  result.record = history.LastRecord();
   result.ms = clock.ElapsedMs() - started;
   display.Finished(radio, result);
 }
@@ -105,7 +112,14 @@ int UpdateRadios(const CliOptions& options, Clock& clock, StopSignal& stop, Radi
     stop.Wait(display.DrawPeriodMicros());
   }
   for (std::thread& thread : threads) thread.join();
-  return display.Conclude(results, stop.Raised());
+  const int status = display.Conclude(results, stop.Raised());
+  // Each radio's service record, for scripts: standard output carries nothing else with --json.
+  if (options.json) {
+    for (const RadioResult& r : results)
+      if (!r.record.empty()) std::printf("%s\n", r.record.c_str());
+    std::fflush(stdout);
+  }
+  return status;
 }
 
 }  // namespace p25

@@ -7,6 +7,7 @@
 
 #include "CliOptions.h"
 #include "Displays.h"
+#include "HistoryCommands.h"
 #include "TerminalHost.h"
 #include "UpdateRadios.h"
 #include "Version.h"
@@ -20,6 +21,10 @@
 using namespace p25;
 
 namespace {
+
+// Raised by Ctrl-C: pauses end at once and no further request goes to the radio. It is never
+// destroyed: the handler and the system clock may still reach it while the program exits.
+StopSignal* const stopSignal = new StopSignal;
 
 constexpr char kStoppingNote[] =
     "\nStopping before the next request to the radio (Ctrl-C again to quit at once)...\n";
@@ -50,6 +55,8 @@ int main(int argc, char** argv) {
     std::printf("p25update-cli %s\n", P25_VERSION);
     return 0;
   }
+  if (options->showHistory) return ShowHistory(*options, stdout, stderr);
+  if (options->verifyHistory) return VerifyHistoryFile(*options, stdout, stderr);
   if (options->listPorts) {
     const PortTable ports = SystemPortTable();
     for (int row = 0; row < ports.Size(); ++row)
@@ -62,11 +69,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   Clock& clock = SystemClock();
+  // With --json, standard output carries only the results; what a person reads goes to standard error.
+  std::FILE* const human = options->json && !options->versions ? stderr : stdout;
   // One radio answers its question on the terminal; several need --yes or --no.
   const bool one = options->ports.size() == 1;
-  const bool interactive = one ? IsTerminal(stdout) && IsTerminal(stdin) : IsTerminal(stdout);
+  const bool interactive = one ? IsTerminal(human) && IsTerminal(stdin) : IsTerminal(human);
   const auto display = MakeDisplay(options->versions ? std::vector<std::string>{options->port} : options->ports,
-                                   stdout, interactive, clock);
+                                   human, interactive, clock);
   if (options->versions) {
     // The window's start-up, nothing sent to any radio.
     TerminalHost host(*display, 0, nullptr, options->answer, clock);
@@ -75,8 +84,7 @@ int main(int argc, char** argv) {
     PrintVersions(*session.Engine().View().versions);
     return 0;
   }
-  StopSignal stop;
-  clock.WatchStop(&stop);
-  StopOnInterrupt(stop, kStoppingNote);
-  return UpdateRadios(*options, clock, stop, *display, one && interactive ? stdin : nullptr);
+  clock.WatchStop(stopSignal);
+  StopOnInterrupt(*stopSignal, kStoppingNote);
+  return UpdateRadios(*options, clock, *stopSignal, *display, one && interactive ? stdin : nullptr);
 }

@@ -105,10 +105,14 @@ without one (p25radio-sim).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link (Qt, libcrypto for the service history: libssl3) become dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window cannot open without Qt's platform plugins, which no library link reveals.
 if(TARGET p25update)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The shared recovery folder is made (and, when empty, removed) by the maintainer scripts: a package's
+# own folders cannot carry a group.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${p25_packaging}/postinst;${p25_packaging}/postrm")
 include(CPack)

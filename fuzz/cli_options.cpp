@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto options = p25::ParseCliOptions(args, error);
   if (options) {
     if (options->baudIndex < 0 || options->baudIndex > 2) std::abort();
-    if (!options->help && !options->listPorts && !options->versions && options->port.empty()) std::abort();
+    // Only an update needs a port.
+    if (!options->help && !options->version && !options->listPorts && !options->versions && options->port.empty())
+      std::abort();
     // Several radios are never asked a question, and no port is updated twice.
     if (options->ports.size() > 1 && options->answer == p25::CliAnswer::Ask) std::abort();
     for (size_t i = 0; i < options->ports.size(); ++i)

@@ -19,8 +19,13 @@ void FlashMemory::Erase(uint32_t address, uint32_t length) {
   std::fill_n(cells_.begin() + address, length, Cell::Erased);
 }
 
-bool FlashMemory::CanProgram(uint32_t address, uint32_t length) const {
-  return Contains(address, length) && All(address, length, Cell::Erased);
+bool FlashMemory::CanProgram(uint32_t address, const uint8_t* data, uint32_t length) const {
+  if (!Contains(address, length) || cells_.empty()) return false;
+  for (uint32_t i = 0; i < length; ++i) {
+    const Cell cell = cells_[address + i];
+    if (cell != Cell::Erased && !(cell == Cell::Programmed && data_[address + i] == data[i])) return false;
+  }
+  return true;
 }
 
 void FlashMemory::Program(uint32_t address, const uint8_t* data, uint32_t length) {

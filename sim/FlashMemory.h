@@ -18,8 +18,9 @@ public:
   static bool Contains(uint32_t address, uint64_t length) { return length <= kSize && address <= kSize - length; }
 
   void Erase(uint32_t address, uint32_t length);
-  // True when every byte of the range is erased and not yet programmed.
-  bool CanProgram(uint32_t address, uint32_t length) const;
+  // True when every byte of the range is erased, or already programmed with the same value: flash
+  // takes the same bytes written again over themselves (a write repeated after a lost acknowledgement).
+  bool CanProgram(uint32_t address, const uint8_t* data, uint32_t length) const;
   void Program(uint32_t address, const uint8_t* data, uint32_t length);
 
   uint8_t At(uint32_t address) const {

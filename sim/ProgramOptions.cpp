@@ -80,6 +80,7 @@ const char* ProgramUsage() {
          "  --noise N                N junk bytes before every frame the radio sends\n"
          "  --corrupt-crc N          corrupt the CRC of every Nth reply\n"
          "  --drop-request N         lose every Nth request: no acknowledgement, no action\n"
+         "  --lose-write-ack N       write every Nth flash block but lose its acknowledgement\n"
          "  --refuse-rate RATE       refuse ChangeBaudRate to RATE (may be repeated)\n"
          "  --slow-erase SECONDS     every erase takes SECONDS, with progress notices meanwhile\n"
          "  --refuse-signatures N    refuse the first N signatures\n"
@@ -111,7 +112,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
 
     static const char* const kWithValue[] = {"--link", "--transcript", "--state", "--serial", "--esn",
                                              "--hw-features", "--start-rate", "--start-mode", "--reboot-time",
-                                             "--noise", "--corrupt-crc", "--drop-request", "--refuse-rate",
+                                             "--noise", "--corrupt-crc", "--drop-request", "--lose-write-ack", "--refuse-rate",
                                              "--slow-erase", "--refuse-signatures", "--power-loss-after",
                                              "--pull-cable-after-writes", "--pull-cable-after-seconds",
                                              "--replug-after-seconds"};
@@ -176,6 +177,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       if (name == "--noise") faults.noiseBytes = count;
       else if (name == "--corrupt-crc") faults.corruptEveryNthReply = count;
       else if (name == "--drop-request") faults.dropEveryNthRequest = count;
+      else if (name == "--lose-write-ack") faults.loseEveryNthWriteAck = count;
       else if (name == "--refuse-signatures") faults.refuseSignatures = count;
       else faults.powerLossAfterWrites = count;
     }

@@ -250,7 +250,16 @@ void SimulatedRadio::FrameArrived() {
     return;
   }
   Trace(false, raw, DescribeMessage(frame.Data(), frame.length));
-  SendAck();
+  // A write acted on whose acknowledgement is lost on the line: the updater sends the same write again.
+  bool ackLost = false;
+  if (frame.Data()[0] == kIdWriteFlash) {
+    const int every = options_.faults.loseEveryNthWriteAck;
+    ackLost = every > 0 && ++counters_.writeRequests % every == 0;
+  }
+  if (ackLost)
+    Note("acknowledgement lost");
+  else
+    SendAck();
   // A new request means the updater has finished with whatever the radio still had to say.
   inFlight_.active = false;
   replies_.clear();

@@ -38,6 +38,7 @@ public:
     int noiseBytes = 0;                  // junk bytes before every frame the radio sends
     int corruptEveryNthReply = 0;        // every Nth reply frame carries a bad CRC
     int dropEveryNthRequest = 0;         // every Nth request frame is lost: no acknowledgement, no action
+    int loseEveryNthWriteAck = 0;        // every Nth WriteFlash is written, but its acknowledgement is lost
     std::vector<uint32_t> refusedRates;  // ChangeBaudRate to these is rejected
     uint64_t eraseMicros = 0;            // every erase takes this long (Notice replies meanwhile)
     int refuseSignatures = 0;            // the first N signature checks fail whatever was sent
@@ -75,6 +76,7 @@ public:
   struct Counters {
     int requests = 0;  // good non-empty frames heard, including lost ones
     int droppedRequests = 0;
+    int writeRequests = 0;  // WriteFlash requests heard, repeats included
     int badFrames = 0;
     int replies = 0;   // reply frames sent, including resends
     int resends = 0;

@@ -221,7 +221,7 @@ bool SimulatedRadio::WriteFlash(const uint8_t* info, int count) {
   if (count < 5) return false;
   const uint32_t address = ValueAt(info);
   const int n = info[4];
-  if (n == 0 || count != 5 + n || !memory_.flash.CanProgram(address, static_cast<uint32_t>(n))) return false;
+  if (n == 0 || count != 5 + n || !memory_.flash.CanProgram(address, info + 5, static_cast<uint32_t>(n))) return false;
   memory_.flash.Program(address, info + 5, static_cast<uint32_t>(n));
   for (FlashRegion& r : memory_.regions)
     if (address >= r.start && address - r.start < r.length) r.state = FlashRegion::State::Unsigned;

@@ -106,6 +106,12 @@ void SupportLog::Close() {
 
 std::string SupportLog::Path() const { return writer_ ? writer_->Path() : std::string(); }
 
+void SupportLog::Postscript(const std::string& line) {
+  if (open_ || !writer_ || writer_->Failed() || writer_->Path().empty()) return;
+  writer_->Join();
+  AppendDurably(writer_->Path(), line + "\n");
+}
+
 bool SupportLog::Failed() const { return writer_ && writer_->Failed(); }
 
 // ---- The update's file ----
@@ -118,7 +124,7 @@ void SupportLog::Begin(const UpdateEngine& engine) {
   folder_ = options_.file.empty() ? options_.folder : std::string();
   if (options_.file.empty() && folder_.empty()) {
     if (!noticed_ && options_.notice)
-      options_.notice("No support log is kept: neither XDG_STATE_HOME nor HOME names a folder for it.");
+      options_.notice(std::string("No support log is kept: ") + NoLogFolderReason() + ".");
     noticed_ = true;
     return;
   }
@@ -252,6 +258,9 @@ void SupportLog::RecoveryFileAction(const UpdateEngine& engine, RecoveryAction a
   const std::string number = std::to_string(engine.RadioSerialNumber());
   std::string what;
   switch (action) {
+    case RecoveryAction::MovedHere:
+      what = (ok ? "records moved here from " : "could not move the records here from ") + engine.MovedFrom();
+      break;
     case RecoveryAction::Appended:
       what = ok ? "record of serial number " + number + " appended"
                 : "could not append the record of serial number " + number + " (" +
@@ -259,10 +268,16 @@ void SupportLog::RecoveryFileAction(const UpdateEngine& engine, RecoveryAction a
       break;
     case RecoveryAction::Restored:
       what = ok ? "serial number " + number + " written back into the radio" : "writing serial number " + number + " back failed";
+      // The file's number wins; the other one is named so that the technician can tell.
+      if (const int32_t atStart = engine.SerialNumberAtStart(); atStart != 0 && atStart != engine.RadioSerialNumber())
+        what += "; the radio reported serial number " + std::to_string(atStart) + " at this update's start";
       break;
     case RecoveryAction::Kept: what = "kept: it may hold the only good copy of the serial number"; break;
     case RecoveryAction::Removed:
       what = ok ? "removed: the radio holds its serial number again" : "could not be removed";
+      break;
+    case RecoveryAction::RemovedNoNumber:
+      what = ok ? "removed: it held no serial number to keep" : "could not be removed";
       break;
     case RecoveryAction::RemovedOtherRadio:
       what = ok ? "removed: a different radio answered" : "could not be removed (a different radio answered)";

@@ -56,6 +56,9 @@ public:
   void Close();
   // The last update's log file; empty before the first update.
   std::string Path() const;
+  // After the last update's log was closed: a line added at its end (what went wrong after it ended,
+  // such as the service history's append); nothing when that log could not be written.
+  void Postscript(const std::string& line);
   // The last update's log could not be written.
   bool Failed() const;
 

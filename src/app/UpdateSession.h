@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/SupportLog.h"
+#include "engine/ObserverFan.h"
 #include "engine/UpdateEngine.h"
 #include "images/Catalogue.h"
 #include "platform/PortTable.h"
@@ -55,6 +58,9 @@ public:
   void WatchStop(const StopSignal* stop) { link_.WatchStop(stop); }
   // Keeps a support log of every update from now on (see SupportLog).
   void KeepSupportLog(SupportLogOptions options);
+  // Another observer of every update (the service history), told after the support log; both must
+  // outlive the session's updates.
+  void AddObserver(EngineObserver* engine, CommandObserver* commands);
   // The support log, or null when none is kept.
   SupportLog* Log() { return log_.get(); }
 
@@ -68,8 +74,13 @@ private:
   RadioLink link_;
   ImageCatalogue catalogue_;
   UpdateEngine engine_;
+  // The support log first, then the others: each update's record names the log's final file.
+  ObserverFan fan_;
+  std::vector<std::pair<EngineObserver*, CommandObserver*>> others_;
   // After the link and the engine it watches, so it goes first.
   std::unique_ptr<SupportLog> log_;
+
+  void Rewire();
 };
 
 }  // namespace p25

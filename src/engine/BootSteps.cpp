@@ -10,6 +10,10 @@
 
 namespace p25 {
 
+namespace {
+constexpr char kEveryRateRefused[] = "Radio refused every baud rate three times";
+}  // namespace
+
 StepResult UpdateEngine::StepBootMode(const PathRow&) {
   const bool sameRadio = radioSerialNumber == 0 || CheckSameRadio();
   bool inBootMode = false;
@@ -65,12 +69,14 @@ bool UpdateEngine::SendImageSignature(SlotName slot) {
 
 StepResult UpdateEngine::StepSign(const PathRow& row) {
   const SlotName slot = row.image != nullptr ? row.image->slot : SlotName::Flash;
-  if (!SendImageSignature(slot)) return StepResult::Failure(FailureDetail(row.failureText));
+  // A signature that never reached the radio was not refused: the lost line is the reason.
+  if (!SendImageSignature(slot))
+    return StepResult::Failure(link_.DeviceLost() ? FailureDetail::LinkTextOnly() : FailureDetail(row.failureText));
   return row.image != nullptr ? StepResult::To(AfterSign(*row.image)) : StepResult::Success();
 }
 
 StepResult UpdateEngine::StepExecuteFlash(const PathRow&) {
-  if (bootRetryCount >= 3) return StepResult::Failure(FailureDetail::LinkTextOnly());
+  if (bootRetryCount >= 3) return StepResult::Failure(FailureDetail(kEveryRateRefused));
   LoadModule* const flash = Image(SlotName::Flash);
   const bool ok = link_.ExecuteBootCode(flash != nullptr ? flash->StartAddress() : 0);
   clock_.PauseMs(kExecutePauseMs);
@@ -105,7 +111,7 @@ StepResult UpdateEngine::StepCheckCompatibility(const PathRow&) {
     link_.Reboot();
     return StepResult::Failure(FailureDetail("No valid load modules exist for this radio"));
   }
-  // The other family's lines give way once there is an image to install.
+  // The other family's lines give way (HideDisplay on each of its slots) once there is an image to install.
   view_.versions = DescribeVersionArea(catalogue_, choice.family);
   family501 = choice.family == ImageFamily::Family501;
   familyChosen_ = true;

@@ -8,10 +8,12 @@ class UpdateEngine;
 
 // What was done to the radio's recovery file.
 enum class RecoveryAction {
+  MovedHere,          // records kept in an earlier folder were moved into this radio's file
   Appended,           // the serial number's record was appended
   Restored,           // the number to keep was written back into the radio
   Kept,               // the file stays: it may hold the only good copy
   Removed,            // the radio holds its number again
+  RemovedNoNumber,    // it held only records of 0: it kept nothing
   RemovedOtherRadio,  // a different radio answered: the file was not this radio's
 };
 

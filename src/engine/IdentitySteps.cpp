@@ -63,8 +63,18 @@ StepResult UpdateEngine::StepIdentify(const PathRow&) {
   return StepResult::SuccessNoting(note);
 }
 
+void UpdateEngine::AdoptEarlierRecords() {
+  for (const auto& [path, moved] : identity_.AdoptEarlierRecords(radioEsn)) {
+    movedFrom_ = path;
+    observer_->RecoveryFileAction(*this, RecoveryAction::MovedHere, moved);
+  }
+}
+
 StepResult UpdateEngine::StepSaveRecovery(const PathRow&) {
   if (radioEsn.empty()) return StepResult::Success();
+  // The user's own folder may not be there yet; a failure shows in the append.
+  identity_.MakeRecoveryFolder();
+  AdoptEarlierRecords();
   const bool saved = identity_.SaveRecord(radioEsn, radioSerialNumber);
   observer_->RecoveryFileAction(*this, RecoveryAction::Appended, saved);
   if (!saved) return StepResult::Failure(FailureDetail("Can not write to drive"));
@@ -99,31 +109,31 @@ bool UpdateEngine::CheckSameRadio() {
 }
 
 StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
-  bool restored = true;
-  bool ok = false;
-  bool keepFile = false;
-  if (const auto number = identity_.NumberToRestore(radioEsn, keepFile)) {
-    radioSerialNumber = *number;
+  // The ESN read after the reboot may be the first to name this radio's file.
+  AdoptEarlierRecords();
+  const RestorePlan plan = identity_.PlanRestore(radioEsn);
+  // A file that held only records of 0 had nothing to restore; a missing or damaged one may have had.
+  const bool restored = plan.number || (plan.fileRead && !plan.keepFile);
+  if (plan.number) {
+    radioSerialNumber = *plan.number;
     const bool written = link_.SetSerialNumber(static_cast<uint32_t>(radioSerialNumber));
     observer_->RecoveryFileAction(*this, RecoveryAction::Restored, written);
     if (!written) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
-    uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
-    ok = link_.ReadSerialNumber(reported);
-    if (ok) radioSerialNumber = static_cast<int32_t>(reported);
-  } else {
+  } else if (!restored) {
     host_.StopTimer(kUpdateTimer);
     host_.ShowMessage(kNotRestoredNotice);
     host_.StartTimer(kUpdateTimer, kUpdateTimerPeriodMs);
-    restored = false;
-    uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
-    ok = link_.ReadSerialNumber(reported);
-    if (ok) radioSerialNumber = static_cast<int32_t>(reported);
   }
-  if (!ok) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
-  // The file goes only once the radio holds a number again: until then it is the only good copy.
-  if (!radioEsn.empty() && !keepFile && radioSerialNumber != 0)
-    observer_->RecoveryFileAction(*this, RecoveryAction::Removed, RemoveFile(RecoveryPath()));
-  if (keepFile) observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
+  uint32_t reported = static_cast<uint32_t>(radioSerialNumber);
+  if (!link_.ReadSerialNumber(reported)) return StepResult::Failure(FailureDetail("Target Radio Not Responding"));
+  radioSerialNumber = static_cast<int32_t>(reported);
+  // After a number was written the file goes only once the radio holds one again: until then it is
+  // the only good copy. A file that kept no number goes once the update is through.
+  if (plan.fileRead && !plan.keepFile && (radioSerialNumber != 0 || !plan.number))
+    observer_->RecoveryFileAction(*this, plan.number ? RecoveryAction::Removed : RecoveryAction::RemovedNoNumber,
+                                  RemoveFile(RecoveryPath()));
+  if (plan.keepFile || (plan.number && radioSerialNumber == 0))
+    observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
   view_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
   if (radioSerialNumber != 0) return StepResult::Success();
   view_.ActivityText = kRestoringText;

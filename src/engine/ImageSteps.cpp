@@ -51,7 +51,9 @@ StepResult UpdateEngine::StepWrite(const PathRow& row) {
     return StepResult::Failure(readFailure.empty() ? FailureDetail::LinkTextOnly() : FailureDetail(readFailure));
   if (ImageBytesRemaining(catalogue_, image.slot) > 0) return StepResult::Again();
   if (Signature(image.slot) != nullptr) return StepResult::Success();
-  if (image.unsigned_ == UpdateState::Failed) return StepResult::Failure(FailureDetail::LinkTextOnly());
+  // Written but with no signature to send: the radio will not run it. Say so rather than nothing.
+  if (image.unsigned_ == UpdateState::Failed)
+    return StepResult::Failure(FailureDetail(ImageCatalogue::SignatureUnavailableText(image.slot)));
   return StepResult::To(image.unsigned_);
 }
 

@@ -1,5 +1,8 @@
 #include "engine/RadioIdentity.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/RecoveryFile.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
@@ -20,36 +23,82 @@ void RadioIdentity::Started(int32_t serial, const std::string& esn) {
   esnAtStart_ = esn;
 }
 
-std::string RadioIdentity::RecoveryPath(const std::string& esn) const {
-  if (directory_.empty()) return esn;
-  const bool ended = directory_.back() == '/' || directory_.back() == PathSeparator();
-  return ended ? directory_ + esn : directory_ + PathSeparator() + esn;
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const bool ended = folder.back() == '/' || folder.back() == PathSeparator();
+  return ended ? folder + name : folder + PathSeparator() + name;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
+}
+
+}  // namespace
+
+std::string RadioIdentity::RecoveryPath(const std::string& esn) const { return InFolder(directory_, esn); }
+
+void RadioIdentity::MakeRecoveryFolder() const {
+  if (std::string ignored; !directory_.empty()) MakeFolder(directory_, ignored);
+}
+
+std::vector<std::pair<std::string, bool>> RadioIdentity::AdoptEarlierRecords(const std::string& esn) const {
+  if (esn.empty()) return {};
+  std::string found;
+  std::vector<std::string> adopted;
+  std::vector<std::string> seen = {directory_};
+  for (const std::string& folder : earlier_) {
+    const std::string path = InFolder(folder, esn);
+    std::string contents;
+    const bool again = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameFolder(folder, s); });
+    seen.push_back(folder);
+    if (folder.empty() || again || !ReadWholeFile(path, contents)) continue;
+    found += contents;
+    if (!found.empty() && found.back() != '\n') found += '\n';
+    adopted.push_back(path);
+  }
+  if (adopted.empty()) return {};
+  std::string here;
+  // A file here that cannot be read is left as it is, and so are the others: nothing may be lost.
+  if (!ReadWholeFile(RecoveryPath(esn), here) && FileMayExist(RecoveryPath(esn))) return {};
+  const bool moved = ReplaceDurably(RecoveryPath(esn), found + here);
+  std::vector<std::pair<std::string, bool>> taken;
+  for (const std::string& path : adopted) taken.emplace_back(path, moved && RemoveFile(path));
+  return taken;
 }
 
 bool RadioIdentity::SaveRecord(const std::string& esn, int32_t serial) {
   return AppendDurably(RecoveryPath(esn), FormatRecoveryRecord(serial), &writeError_);
 }
 
-std::optional<int32_t> RadioIdentity::NumberToRestore(const std::string& esn, bool& keepFile) const {
-  keepFile = false;
-  if (esn.empty()) return std::nullopt;
+RestorePlan RadioIdentity::PlanRestore(const std::string& esn) const {
+  RestorePlan plan;
+  if (esn.empty()) return plan;
   const std::string path = RecoveryPath(esn);
   std::string contents;
   if (!ReadWholeFile(path, contents)) {
     // There but unreadable (locked, no permission): it may hold the only good copy.
-    keepFile = FileMayExist(path);
-    return std::nullopt;
+    plan.keepFile = FileMayExist(path);
+    return plan;
   }
-  if (auto saved = FirstRecoveryRecord(contents)) return saved;
-  keepFile = true;
-  if (serialAtStart_ != 0 && esn == esnAtStart_) return serialAtStart_;
-  return std::nullopt;
+  plan.fileRead = true;
+  const KeptSerialNumber kept = ReadKeptSerialNumber(contents);
+  if (kept.number) {
+    plan.number = kept.number;
+    return plan;
+  }
+  // Records of 0 keep nothing; a damaged record may have held the number.
+  plan.keepFile = kept.damaged;
+  if (serialAtStart_ != 0 && esn == esnAtStart_) plan.number = serialAtStart_;
+  return plan;
 }
 
 std::optional<int32_t> RadioIdentity::RecoveryRecord(const std::string& esn) const {
   std::string contents;
   if (esn.empty() || !ReadWholeFile(RecoveryPath(esn), contents)) return std::nullopt;
-  return FirstRecoveryRecord(contents);
+  return ReadKeptSerialNumber(contents).number;
 }
 
 std::string RadioIdentity::DescribeRadio(const RadioCondition& condition, const std::string& esn) const {
@@ -87,8 +136,8 @@ std::string RadioIdentity::DescribeRadio(const RadioCondition& condition, const 
 std::string RadioIdentity::FailureAdvice(const RadioCondition& condition, const std::string& esn) const {
   if (writeError_ != 0)
     return "The recovery file " + RecoveryPath(esn) + " could not be written (" + SystemErrorText(writeError_) +
-           "): start the updater in a folder you may write to, then update the radio again. " +
-           DescribeRadio(condition, esn);
+           "): let this user write to that folder, or choose another one (p25update-cli --recovery-dir), then "
+           "update the radio again. " + DescribeRadio(condition, esn);
   // A port that never opened reached no radio: its reason is all there is to say.
   if (!condition.portOpened) return "Nothing was sent to the radio.";
   const bool atStart = condition.mode == RadioCondition::Mode::Untouched ||

@@ -53,4 +53,19 @@ std::optional<int32_t> FirstRecoveryRecord(const std::string& contents) {
   return std::nullopt;
 }
 
+KeptSerialNumber ReadKeptSerialNumber(const std::string& contents) {
+  KeptSerialNumber kept;
+  std::string_view rest(contents);
+  for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    const std::string_view line = rest.substr(0, end);
+    const std::optional<int32_t> serial = ParseRecord(line);
+    // A whole record is the line and nothing else; a torn one before it shares the line.
+    if (!serial || line.rfind(kTag) != 0) kept.damaged = true;
+    if (serial && *serial != 0 && !kept.number) kept.number = serial;
+    rest.remove_prefix(end + 1);
+  }
+  if (!rest.empty()) kept.damaged = true;
+  return kept;
+}
+
 }  // namespace p25

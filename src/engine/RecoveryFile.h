@@ -11,4 +11,13 @@ namespace p25 {
 std::string FormatRecoveryRecord(int32_t serialNumber);
 std::optional<int32_t> FirstRecoveryRecord(const std::string& contents);
 
+// What a recovery file keeps: its first complete record of a number other than 0 (a record of 0, from
+// a radio that had none, keeps nothing), and whether any of it is not a whole record (a damaged record
+// may have held the number, so such a file is never thrown away for holding no number).
+struct KeptSerialNumber {
+  std::optional<int32_t> number;
+  bool damaged = false;
+};
+KeptSerialNumber ReadKeptSerialNumber(const std::string& contents);
+
 }  // namespace p25

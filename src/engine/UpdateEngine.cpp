@@ -24,8 +24,6 @@ void UpdateEngine::Select(const PortChoice& port, int baudIndex) {
   view_.selectedBaudIndex = baudIndex;
 }
 
-void UpdateEngine::ShowVersions() { view_.versions = DescribeVersionArea(catalogue_); }
-
 bool UpdateEngine::Publish() { return host_.Show(view_); }
 
 bool UpdateEngine::OpenPleaseWait() {
@@ -148,7 +146,9 @@ void UpdateEngine::DispatchState() {
     RefreshStatus();
     // The pause gives the radio time between steps; a radio whose line is gone needs none, and the
     // technician learns of the pulled cable at once.
-    if ((currentState != UpdateState::Failed || !link_.DeviceLost()) && !clock_.PauseMs(kStateChangePauseMs)) {
+    // Failed sends nothing to the radio: a stop in its pause still lets it say why the update failed.
+    if ((currentState != UpdateState::Failed || !link_.DeviceLost()) && !clock_.PauseMs(kStateChangePauseMs) &&
+        currentState != UpdateState::Failed) {
       // Stopped during the pause: the state is entered, but its step is not begun.
       previousState = currentState;
       activeStep_ = currentState;
@@ -189,6 +189,7 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
     if (chained) observer_->StateEntered(*this, state, true);
     const StepResult result = (this->*row->step)(*row);
     if (result.way() == StepResult::Way::Failure || !result.detail().empty()) ErrorDetail = result.detail();
+    if (result.way() == StepResult::Way::Failure) failedStep_ = state;
     switch (result.way()) {
       case StepResult::Way::Again: return state;
       case StepResult::Way::To:
@@ -226,14 +227,20 @@ std::string UpdateEngine::DescribeRadio() const { return identity_.DescribeRadio
 std::string UpdateEngine::FailureAdvice() const { return identity_.FailureAdvice(link_.Condition(), radioEsn); }
 
 StepResult UpdateEngine::StepFailed(const PathRow&) {
-  const std::string& linkError = link_.LastError();
-  view_.ErrorText = "Error: " + ErrorDetail;
-  if (!ErrorDetail.empty() && !linkError.empty()) view_.ErrorText += "; ";
-  view_.ErrorText += linkError;
+  std::string linkError = link_.LastError();
   uint32_t systemCode = 0;
   link_.LastError(nullptr, &systemCode);
-  // A lost device is the one failure the technician must act on at the radio: say why in the line.
-  if (link_.DeviceLost() && systemCode != 0) view_.ErrorText += " (" + SystemErrorText(systemCode) + ")";
+  // A lost device is the one failure the technician must act on at the radio: it comes first, with the
+  // OS's reason, before any step's own words.
+  const bool lost = link_.DeviceLost() && !linkError.empty();
+  if (lost && systemCode != 0) linkError += " (" + SystemErrorText(systemCode) + ")";
+  const std::string& first = lost ? linkError : ErrorDetail;
+  const std::string& second = lost ? ErrorDetail : linkError;
+  view_.ErrorText = "Error: " + first;
+  if (!first.empty() && !second.empty()) view_.ErrorText += "; ";
+  view_.ErrorText += second;
+  // Every failure has a reason; this one only names where it happened.
+  if (first.empty() && second.empty()) view_.ErrorText += std::string("Update failed in ") + UpdateStateName(failedStep_);
   outcome_ = UpdateOutcome::Failed;
   observer_->UpdateFailed(*this, link_.Status());
   host_.Beep();
@@ -256,6 +263,14 @@ void UpdateEngine::SetStepProgress(int64_t total, int64_t remaining) { view_.ste
 StepResult UpdateEngine::StepFinished(const PathRow&) {
   ShowVersions();
   return StepResult::Success();
+}
+
+void UpdateEngine::ShowVersions() {
+  std::optional<ImageFamily> installing;
+  if (familyChosen_) installing = family501 ? ImageFamily::Family501 : ImageFamily::Family503;
+  VersionArea area = DescribeVersionArea(catalogue_, installing);
+  for (const SlotInfo& info : kSlotTable) area.ShowVersion(info.slot);
+  view_.versions = std::move(area);
 }
 
 const char* UpdateStateName(UpdateState state) {

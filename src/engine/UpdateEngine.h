@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/EngineObserver.h"
 #include "engine/Progress.h"
@@ -46,7 +47,8 @@ public:
   void Initialise();
   // The port and the rate's row the update will use; a front end sets them before the button is pressed.
   void Select(const PortChoice& port, int baudIndex);
-  // Lays out the version area for the images loaded; shown with the next view.
+  // Lays out the version area for the images loaded, each slot's version shown again as at start-up
+  // (ShowVersion): at start-up, and when an update ends or is stopped. Shown with the next view.
   void ShowVersions();
   // Hands the view to the host as it stands.
   bool Publish();
@@ -67,10 +69,15 @@ public:
   void SetObserver(EngineObserver* observer) {
     observer_ = observer != nullptr ? observer : &EngineObserver::Nobody();
   }
-  // Where the recovery files go; empty means the current directory.
-  void SetRecoveryDirectory(const std::string& folder) { identity_.SetRecoveryDirectory(folder); }
+  // Where the recovery files go; empty means the current directory. A radio's record found in one of
+  // the earlier folders (where earlier versions, or another way of starting, kept it) is used and moved
+  // into this folder.
+  void SetRecoveryDirectory(const std::string& folder, std::vector<std::string> earlier = {}) {
+    identity_.SetRecoveryDirectory(folder, std::move(earlier));
+  }
+  const std::string& RecoveryDirectory() const { return identity_.RecoveryDirectory(); }
   std::string RecoveryPath() const;
-  // The first complete record of this radio's recovery file, if it can be read.
+  // The number this radio's recovery file keeps (its first record of a number), if it can be read.
   std::optional<int32_t> RecoveryRecord() const;
   // The state the update left the radio in and what to do next, in plain words.
   std::string DescribeRadio() const;
@@ -81,10 +88,14 @@ public:
   std::string FailureAdvice() const;
   // The OS's code for this update's failed append to the recovery file; 0 when none failed.
   uint32_t RecoveryWriteError() const { return identity_.WriteError(); }
+  // The earlier file whose records were last moved into this radio's file, for the support log.
+  const std::string& MovedFrom() const { return movedFrom_; }
 
   UpdateState CurrentState() const { return currentState; }
   UpdateState PreviousState() const { return previousState; }
   int32_t RadioSerialNumber() const { return radioSerialNumber; }
+  // The number the radio reported at this update's start; 0 when none.
+  int32_t SerialNumberAtStart() const { return identity_.SerialNumberAtStart(); }
   const std::string& RadioEsn() const { return radioEsn; }
   int32_t BootRetryCount() const { return bootRetryCount; }
   bool Family501() const { return family501; }
@@ -151,6 +162,7 @@ private:
   bool WriteImageBlocks(SlotName slot, std::string& readFailure);
   bool SendImageSignature(SlotName slot);
   bool CheckSameRadio();
+  void AdoptEarlierRecords();
   void SetStepProgress(int64_t total, int64_t remaining);
   // The overall bar and the time and bytes texts for one tick.
   void UpdateEstimate(int64_t elapsedSeconds);
@@ -175,10 +187,12 @@ private:
   EngineObserver* observer_ = &EngineObserver::Nobody();
   bool watchdogRunning_ = false;
   UpdateState activeStep_ = UpdateState::Finished;
+  UpdateState failedStep_ = UpdateState::Failed;  // the step whose failure led to Failed
   std::function<void(UpdateState, bool)> stepListener_;
   std::function<std::string(const std::string&)> esnClaim_;
   // What is known of this radio and the rules of keeping its serial number.
   RadioIdentity identity_;
+  std::string movedFrom_;  // the earlier file whose records AdoptEarlierRecords moved here last
 };
 
 }  // namespace p25

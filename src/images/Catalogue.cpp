@@ -61,6 +61,18 @@ std::vector<std::string> ImageCatalogue::LoadAllFromFolder(const std::string& fo
   return problems;
 }
 
+const char* ImageCatalogue::SignatureUnavailableText(SlotName slot) {
+  switch (slot) {
+    case SlotName::Flash: return "Flash Signature unavailable";
+    case SlotName::ControlA: return "CONTROLA Signature unavailable";
+    case SlotName::ControlB: return "CONTROLB Signature unavailbale";
+    case SlotName::Dsp: return "DSP Signature unavailable";
+    case SlotName::Control: return "501 Control Signature unavailable";
+    case SlotName::Dsp501: return "501 DSP Signature unavailable";
+  }
+  return "Signature unavailable";
+}
+
 std::vector<std::string> ImageCatalogue::AvailabilityMessages() const {
   std::vector<std::string> messages;
   if (!HasImage(SlotName::Flash)) messages.emplace_back("FLASH program unavailable");
@@ -71,18 +83,8 @@ std::vector<std::string> ImageCatalogue::AvailabilityMessages() const {
   else if (!HasImage(SlotName::Dsp) && !HasImage(SlotName::Dsp501))
     messages.emplace_back("DSP program unavailable");
   if (!HasSignature(SlotName::Flash)) messages.emplace_back("Flash Signature unavailable");
-  const struct {
-    SlotName slot;
-    const char* text;
-  } signatureChecks[] = {
-      {SlotName::ControlA, "CONTROLA Signature unavailable"},
-      {SlotName::ControlB, "CONTROLB Signature unavailbale"},
-      {SlotName::Dsp, "DSP Signature unavailable"},
-      {SlotName::Control, "501 Control Signature unavailable"},
-      {SlotName::Dsp501, "501 DSP Signature unavailable"},
-  };
-  for (const auto& check : signatureChecks)
-    if (HasImage(check.slot) && !HasSignature(check.slot)) messages.emplace_back(check.text);
+  for (SlotName slot : {SlotName::ControlA, SlotName::ControlB, SlotName::Dsp, SlotName::Control, SlotName::Dsp501})
+    if (HasImage(slot) && !HasSignature(slot)) messages.emplace_back(SignatureUnavailableText(slot));
   return messages;
 }
 

@@ -70,6 +70,8 @@ public:
   std::vector<std::string> LoadAllFromFolder(const std::string& folder);
   // What is missing, one notice each, in the order the technician is told.
   std::vector<std::string> AvailabilityMessages() const;
+  // What the notice at start-up says of an image whose signature is missing.
+  static const char* SignatureUnavailableText(SlotName slot);
 
   // Chooses the family by bit 0 of the radio's HW features and the first present image of it.
   FamilySelection SelectImageFamily(uint32_t hwFeatures) const;

@@ -26,4 +26,23 @@ bool FileMayExist(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+bool ReplaceDurably(const std::string& path, const std::string& bytes, uint32_t* systemError) {
+  // Written whole under another name first, then renamed over the file in one step.
+  const std::string fresh = path + ".new";
+  std::remove(fresh.c_str());
+  if (!AppendDurably(fresh, bytes, systemError)) {
+    std::remove(fresh.c_str());
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(fresh, path, error);
+  if (error) {
+    if (systemError != nullptr) *systemError = static_cast<uint32_t>(error.value());
+    std::remove(fresh.c_str());
+    return false;
+  }
+  // Appending nothing forces the folder's new entry to the disk.
+  return AppendDurably(path, std::string(), systemError);
+}
+
 }  // namespace p25

@@ -12,6 +12,12 @@ inline constexpr size_t kLogFilesKept = 50;
 // ~/.local/state/p25update/logs); on Windows %LOCALAPPDATA%\p25update\logs. Empty when the
 // environment names no such place.
 std::string DefaultLogFolder();
+// The user's service history: $XDG_DATA_HOME/p25update/history.jsonl (by default
+// ~/.local/share/p25update/history.jsonl); on Windows %LOCALAPPDATA%\p25update\history.jsonl. Empty
+// when the environment names no such place.
+std::string DefaultHistoryFile();
+// Why DefaultLogFolder is empty, naming the variables this OS takes the folder from.
+const char* NoLogFolderReason();
 // Creates the folder and its parents; false with the OS's reason.
 bool MakeFolder(const std::string& folder, std::string& reason);
 // Removes the oldest update logs (files named by their start time) beyond the newest keep; any other

@@ -28,6 +28,20 @@ std::string AdapterLatencyTimer(const std::string& device, const std::string& de
 // this user; ModemManager and brltty, which take USB serial adapters, where they run). procRoot is
 // where the processes are listed (tests give their own).
 std::string PortHolderAdvice(const std::string& device, const std::string& procRoot = "/proc");
+// The USB serial adapter behind a port, field by field, for the service history; empty fields where
+// the system does not say. stableName is a name that stays the adapter's across plugs and reboots:
+// on Linux its link under /dev/serial/by-id (or by-path), on Windows its device instance id.
+struct SerialAdapter {
+  std::string vendorId, productId;  // "0403", "6001"
+  std::string manufacturer, product, serial;
+  std::string stableName;
+  bool Found() const { return !vendorId.empty(); }
+};
+SerialAdapter SerialAdapterOf(const std::string& device, const std::string& deviceTree = "/sys",
+                              const std::string& deviceFolder = "/dev");
+// The machine's name and the user running the program; empty when the system does not say.
+std::string HostName();
+std::string UserName();
 // Text a device reported about itself, kept to printable ASCII, trimmed and at most 64 characters.
 std::string CleanDeviceText(std::string_view raw);
 // "USB 0403:6001" from a Windows hardware id such as "USB\VID_0403&PID_6001&REV_0600" or

@@ -6,12 +6,35 @@ esn_file=1234ABCD
 # The support logs go here, not into the user's own folder.
 export XDG_STATE_HOME="$work/xdg"
 logs="$XDG_STATE_HOME/p25update/logs"
+# So does the service history; the user's own is never written.
+export P25UPDATE_HISTORY="$work/history.jsonl"
+unset P25UPDATE_HISTORY_KEY
 
+# Where the recovery files go; a scenario may empty it to use the updater's own default folder.
+recovery=(--recovery-dir "$work")
+
+# A failed run says all there is to read beside the test's output, and its folder is kept.
 fail() {
   echo "FAIL ($name): $*"
   echo "--- updater output"; cat "$work/cli.out" 2>/dev/null
   echo "--- simulator"; cat "$work/sim.out" 2>/dev/null
+  local file
+  for file in "$work"/transcript*; do
+    [ -f "$file" ] && { echo "--- end of $file"; tail -n 60 "$file"; }
+  done
+  for file in $(ls -t "$logs"/*.log 2>/dev/null | head -n 2); do
+    echo "--- support log $file"; cat "$file"
+  done
+  failed=1
   exit 1
+}
+# The run's folder goes unless it failed (or KEEP=1 keeps it).
+remove_work() {
+  if [ "${failed:-0}" = 1 ] || [ "${KEEP:-0}" = 1 ]; then
+    echo "Kept $work"
+  else
+    rm -rf "$1"
+  fi
 }
 
 # start_sim [sim options...]: serves the radio on $work/radio, its state in $work/state.
@@ -43,7 +66,7 @@ power_cycle() {
 update() {
   local expected=$1
   shift
-  "$cli" --recovery-dir "$work" "$@" </dev/null >"$work/cli.out" 2>&1
+  "$cli" "${recovery[@]}" "$@" </dev/null >"$work/cli.out" 2>&1
   local status=$?
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
 }
@@ -52,7 +75,7 @@ update() {
 interrupt_at() {
   local line=$1
   shift
-  "$cli" --recovery-dir "$work" "$@" </dev/null >"$work/cli.out" 2>&1 &
+  "$cli" "${recovery[@]}" "$@" </dev/null >"$work/cli.out" 2>&1 &
   local pid=$!
   for _ in $(seq 900); do grep -qF -- "$line" "$work/cli.out" && break; sleep 0.1; done
   sleep 1

@@ -124,7 +124,8 @@ run_series() {
 cleanup() {
   for job in $(jobs -p); do kill "$job" 2>/dev/null; done
   wait
-  [ "${KEEP:-0}" = 1 ] || rm -rf "$root"
+  # A failed run's folders (transcripts, support logs, recovery files) stay to be read.
+  if [ "${failed:-0}" = 1 ] || [ "${KEEP:-0}" = 1 ]; then echo "Kept $root"; else rm -rf "$root"; fi
 }
 trap cleanup EXIT
 

@@ -7,7 +7,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/p25e2e-$scenario-XXXXXX")
 source "$(dirname "$0")/common.sh"
 cleanup() {
   stop_sims
-  [ "${KEEP:-0}" = 1 ] || rm -rf "$work"
+  remove_work "$work"
 }
 trap cleanup EXIT
 
@@ -55,7 +55,7 @@ case "$scenario" in
     for i in 1 2 3; do
       for _ in $(seq 100); do grep -q '^READY' "$work/sim$i.out" && break; sleep 0.1; done
     done
-    update 1 --port "$work/radio1" --port "$work/radio2" --port "$work/radio3" --firmware-dir "$small" --yes
+    update 1 --port "$work/radio1" --port "$work/radio2" --port "$work/radio3" --firmware-dir "$small" --yes --json
     grep -Eq "^$work/radio1 +4801 +00000001 +503\+ .*Update Completed Succesfully$" "$work/cli.out" || fail "radio 1"
     grep -Eq "^$work/radio2 +4802 +00000002 +503\+ .*Update Completed Succesfully$" "$work/cli.out" || fail "radio 2"
     grep -Eq "^$work/radio3 +4803 +00000003 +- .*Error: Flash Image Authentication Failure" "$work/cli.out" ||
@@ -65,6 +65,21 @@ case "$scenario" in
     "$check" "$work/state3" untouched 4803 || fail "failing radio changed"
     grep -q "^$work/radio3: Support log: $logs/.*-00000003.log$" "$work/cli.out" || fail "no log named for radio 3"
     expect_log "$(ls "$logs"/*-00000003.log)" "Outcome    failed in SignFlash" "ESN 00000003"
+    # A result for scripts per radio, and one chained history record each with its serial numbers.
+    [ "$(grep -c '^{"adapter":' "$work/cli.out")" = 3 ] || fail "not one JSON result per radio"
+    "$cli" --verify-history >"$work/verify.out" || { cat "$work/verify.out"; fail "history does not verify"; }
+    grep -q ": 3 records checked, the chain is intact.$" "$work/verify.out" || fail "not three records"
+    for i in 1 2 3; do
+      result="completed"
+      [ $i = 3 ] && result="failed in SignFlash"
+      "$cli" --show-history --esn 0000000$i >"$work/show.out"
+      [ "$(grep -c " 0000000$i " "$work/show.out")" = 1 ] || fail "radio $i: not one record"
+      grep -Eq "$work/radio$i +0000000$i +480$i .* $result" "$work/show.out" || { cat "$work/show.out"; fail "radio $i record"; }
+    done
+    # CSV for a spreadsheet: a header and a row per record; a cell that reads like a formula is not one.
+    sed 's/"user":"[^"]*"/"user":"=1+1"/' "$P25UPDATE_HISTORY" >"$work/tampered.jsonl"
+    "$cli" --history "$work/tampered.jsonl" --show-history --csv >"$work/show.csv"
+    [ "$(wc -l <"$work/show.csv")" = 4 ] && grep -q ",'=1+1," "$work/show.csv" || { cat "$work/show.csv"; fail "csv"; }
     ;;
   whole-503)
     start_sim --serial 4711
@@ -122,8 +137,10 @@ case "$scenario" in
     expect_line "Error: No Serial Number in Target Radio"
     stop_sims
     expect_radio "$small" 503 0
-    # The only record holds 0: nothing good to restore, nothing to throw away either.
-    expect_recovery_file
+    # The records hold 0: nothing to restore and nothing to keep, so the file goes.
+    expect_no_recovery_file
+    log=$(sed -n 's/^Support log: //p' "$work/cli.out")
+    expect_log "$log" "removed: it held no serial number to keep"
     ;;
   radio-exchanged)
     start_sim --swap-after-identify
@@ -267,6 +284,31 @@ case "$scenario" in
     stop_sims
     expect_radio "$small" 503 4714
     expect_no_recovery_file
+    ;;
+  default-folder)
+    # No folder chosen: the record lands in the one default folder however the updater is started,
+    # and the updater started from another folder finds it. A machine whose shared folder this user
+    # may write to gets a stand-in, so the run never touches it.
+    unset P25UPDATE_RECOVERY_DIR
+    folder="$XDG_STATE_HOME/p25update/recovery"
+    if [ -w /var/lib/p25update ]; then
+      export P25UPDATE_RECOVERY_DIR="$work/shared"
+      folder=$P25UPDATE_RECOVERY_DIR
+    fi
+    recovery=()
+    start_sim --serial 4716 --lose-serial
+    cd / || fail "cd /"
+    interrupt_at "Downloading CONTROL code block 1" --port "$work/radio" --firmware-dir "$small"
+    grep -q "^P25SN 4716 " "$folder/$esn_file" || fail "no record of 4716 in $folder"
+    [ ! -e "/$esn_file" ] || fail "a record in the folder the updater was started from"
+    stop_sims
+    start_sim --serial 4716
+    cd "$work" || fail "cd $work"
+    update 0 --port "$work/radio" --firmware-dir "$small" --yes
+    expect_line "Update Completed Succesfully"
+    stop_sims
+    expect_radio "$small" 503 4716
+    [ ! -e "$folder/$esn_file" ] || fail "recovery file left behind"
     ;;
   *)
     echo "unknown scenario $scenario"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "EngineRig.h"
 #include "engine/RecoveryFile.h"
@@ -24,6 +25,8 @@ const std::vector<uint8_t> kSetSerialNumber = {0xDB, 0x1D, 0x11};
 const std::vector<uint8_t> kChangeBaudRate = {0xDB, 0x1A, 0x11};
 const std::vector<uint8_t> kReadSerialNumber = {0xDB, 0x1D, 0x15};
 const std::vector<uint8_t> kReboot = {0xDB, 0x19, 0x14};
+const std::vector<uint8_t> kEraseFlash = {0xDB, 0x17};
+const std::vector<uint8_t> kDownloadBootCode = {0xDB, 0x15};
 
 // The state whose handler failed the update.
 S FailedIn(const EngineRig& rig) { return rig.states.size() > 1 ? rig.states[rig.states.size() - 2] : S::Start; }
@@ -147,6 +150,23 @@ TEST(FailurePath, FlashBlockFailingTwiceIsSentAgain) {
   EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
 }
 
+TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
+  SmallFirmware firmware;
+  auto options = RadioOptions();
+  options.faults.loseEveryNthWriteAck = 7;
+  EngineRig rig(options, &firmware);
+  ASSERT_TRUE(rig.RunUpdate());
+  EXPECT_EQ(rig.ErrorLine(), "");
+  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  // The same blocks went out again, and were written again.
+  std::vector<std::vector<uint8_t>> writes;
+  for (const auto& frame : rig.tap->written)
+    if (std::equal(kWriteFlash.begin(), kWriteFlash.end(), frame.begin())) writes.push_back(frame);
+  const size_t sent = writes.size();
+  std::sort(writes.begin(), writes.end());
+  EXPECT_LT(std::unique(writes.begin(), writes.end()) - writes.begin(), static_cast<std::ptrdiff_t>(sent));
+}
+
 TEST(FailurePath, SignatureRefusedTenTimes) {
   SmallFirmware firmware;
   auto options = RadioOptions();
@@ -219,7 +239,7 @@ TEST(FailurePath, EveryRateRefusedThreeTimesEndsTheUpdate) {
   EXPECT_EQ(std::count(rig.states.begin(), rig.states.end(), S::SignFlash), 4);
   EXPECT_EQ(rig.engine.View().selectedBaudIndex, 0);
   EXPECT_EQ(FailedIn(rig), S::ExecuteFlash);
-  ExpectFailedWith(rig, "Error: ");
+  ExpectFailedWith(rig, "Error: Radio refused every baud rate three times");
 }
 
 TEST(FailurePath, HwFeaturesFailingRunsTheFlashCodeAgain) {
@@ -242,25 +262,69 @@ TEST(FailurePath, NoImageForTheFamilyRebootsTheRadio) {
   EXPECT_TRUE(rig.host.Visible(kIdVersion501Control));
 }
 
-TEST(FailurePath, MissingControlASignatureGoesStraightToReboot) {
-  SmallFirmware firmware({103});
-  EngineRig rig(RadioOptions(), &firmware);
-  ASSERT_TRUE(rig.RunUpdate());
-  const auto written = std::find(rig.states.begin(), rig.states.end(), S::WriteControlA);
-  ASSERT_NE(written, rig.states.end());
-  EXPECT_EQ(*(written + 1), S::RebootRadio);
-  EXPECT_FALSE(Visited(rig, S::WriteControlB));
-  EXPECT_FALSE(Visited(rig, S::WriteDsp));
-}
+// An image written without its signature: block 1 or 2 of the CONTROL code leads to the reboot, skipping
+// the rest of the family (the radio then will not start unsigned code); any other image fails, naming
+// the missing signature.
+struct UnsignedCase {
+  uint16_t signatureId;
+  uint32_t hwFeatures;
+  S written;
+  S next;
+  const char* line;
+};
 
-TEST(FailurePath, MissingControlSignatureFailsWithTheLinkTextOnly) {
-  SmallFirmware firmware({185});
+constexpr char kNoRestart[] = "Error: Radio Failed to Reboot. Update may have to be restarted";
+
+class UnsignedImage : public ::testing::TestWithParam<UnsignedCase> {};
+
+TEST_P(UnsignedImage, WrittenWithoutItsSignature) {
+  const UnsignedCase& c = GetParam();
+  SmallFirmware firmware({c.signatureId});
   auto options = RadioOptions();
-  options.hwFeatures = 0;
+  options.hwFeatures = c.hwFeatures;
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(FailedIn(rig), S::WriteControl);
-  ExpectFailedWith(rig, "Error: ");
+  const auto written = std::find(rig.states.begin(), rig.states.end(), c.written);
+  ASSERT_NE(written, rig.states.end());
+  EXPECT_EQ(*(written + 1), c.next);
+  EXPECT_EQ(rig.ErrorLine(), c.line);
+  EXPECT_EQ(Visited(rig, S::WriteControlB), c.written == S::WriteControlB || c.written == S::WriteDsp);
+  EXPECT_EQ(Visited(rig, S::WriteDsp), c.written == S::WriteDsp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailurePath, UnsignedImage,
+    ::testing::Values(UnsignedCase{103, 1, S::WriteControlA, S::RebootRadio, kNoRestart},
+                      UnsignedCase{102, 1, S::WriteControlB, S::RebootRadio, kNoRestart},
+                      UnsignedCase{104, 1, S::WriteDsp, S::Failed, "Error: DSP Signature unavailable"},
+                      UnsignedCase{185, 0, S::WriteControl, S::Failed, "Error: 501 Control Signature unavailable"},
+                      UnsignedCase{186, 0, S::WriteDsp501, S::Failed, "Error: 501 DSP Signature unavailable"}),
+    [](const auto& info) { return std::string(UpdateStateName(info.param.written)); });
+
+TEST(FailurePath, SignControlAWithoutControlBOrDspGoesToTheReboot) {
+  SmallFirmware firmware({152, 133});
+  EngineRig rig(RadioOptions(), &firmware);
+  ASSERT_TRUE(rig.RunUpdate());
+  const auto signedA = std::find(rig.states.begin(), rig.states.end(), S::SignControlA);
+  ASSERT_NE(signedA, rig.states.end());
+  EXPECT_EQ(*(signedA + 1), S::RebootRadio);
+  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+}
+
+// An image whose text ends before the words its header counts: the tick that reads nothing says so.
+TEST(FailurePath, ImageShorterThanItsHeaderSaysFailsToRead) {
+  for (const auto& [datId, failedIn, line] : {std::tuple{145, S::DownloadFlash, "Error: Failed to read FLASH image"},
+                                              std::tuple{131, S::WriteControlA, "Error: Failed to read CONTROLA image"}}) {
+    SmallFirmware firmware;
+    ResourceBytes found;
+    ASSERT_TRUE(firmware.Find("DATFILE", static_cast<uint16_t>(datId), found));
+    // The four header lines and twenty words, six bytes a line.
+    firmware.Replace("DATFILE", static_cast<uint16_t>(datId), std::string(reinterpret_cast<const char*>(found.data), 24 * 6));
+    EngineRig rig(RadioOptions(), &firmware);
+    ASSERT_TRUE(rig.RunUpdate());
+    EXPECT_EQ(FailedIn(rig), failedIn);
+    ExpectFailedWith(rig, line);
+  }
 }
 
 TEST(FailurePath, RadioThatNeverSaysOkTripsTheWatchdog) {
@@ -320,6 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
                           rig.engine.SetRecoveryDirectory((rig.folder / "plain" / "sub").string());
                         },
                         "Error: Can not write to drive", 0},
+        StepFailureCase{"boot code", S::DownloadFlash, [](EngineRig& rig) { rig.tap->Lose(kDownloadBootCode, 3); },
+                        "Error: Failed to receive frame from radio", 0},
+        StepFailureCase{"erase", S::EraseControlB, [](EngineRig& rig) { rig.tap->Lose(kEraseFlash, 3); },
+                        "Error: Failed to receive frame from radio", 0},
+        // The number went back, but the radio does not say what it now holds.
+        StepFailureCase{"re-read after restore", S::RebootRadio, [](EngineRig& rig) { rig.tap->Lose(kReadSerialNumber, 3); },
+                        "Error: Target Radio Not Responding; Failed to receive frame from radio", 1},
         StepFailureCase{"reboot lost", S::RebootRadio, [](EngineRig& rig) { rig.tap->Lose(kReboot, 3); },
                         "Error: Failed to receive frame from radio", 0},
         StepFailureCase{"wait window", S::RebootRadio, [](EngineRig& rig) { rig.host.pleaseWaitWorks = false; },
@@ -329,6 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       std::string name = info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
+      std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
 
@@ -443,30 +515,33 @@ TEST_P(PulledCable, FailsAtOnceWithTheReasonAndKeepsTheRecord) {
 }
 
 const std::string kGoneRead = "Failed to read from serial port (" + SystemErrorText(LineTap::kGone) + ")";
-const std::string kGoneOpen = "Failed to open port; Failed to open communications port (" + SystemErrorText(2) + ")";
+const std::string kGoneOpen = "Failed to open communications port (" + SystemErrorText(2) + "); Failed to open port";
 INSTANTIATE_TEST_SUITE_P(
     FailurePath, PulledCable,
     ::testing::Values(PullCase{"DuringTheWrites", kWriteFlash, 5, 0, kGoneRead.c_str()},
                       PullCase{"AfterTheFlashCodeStarts", {0xDB, 0x16}, 1, 300, kGoneRead.c_str()},
                       PullCase{"BetweenStates", kReadHwFeatures, 1, 1000, kGoneRead.c_str()},
-                      PullCase{"WhileTheRadioRestarts", kReboot, 1, 500, kGoneOpen.c_str()}),
+                      PullCase{"WhileTheRadioRestarts", kReboot, 1, 500, kGoneOpen.c_str()},
+                      // A signature the radio then never refused.
+                      PullCase{"DuringASignature", {0xDB, 0x35}, 2, 0, kGoneRead.c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Each way the one good copy of a serial number could be lost: the copy stays, and only this radio's
-// own numbers are ever written back.
-struct KeptCopyCase {
+// What the recovery file holds once the radio has rebooted: only a number is written back (never 0),
+// and the file stays exactly while it may hold the only good copy.
+struct RestoreCase {
   const char* name;
   uint32_t radioSerial;
   std::string fileAtTheEnd;  // replaces the recovery file once the radio reboots; empty keeps it
   bool folderInstead;        // the file's name holds something that cannot be read as a file
   const char* line;          // error line, or empty when the update completes
   uint32_t serialAfter;
+  bool fileStays;
 };
 
-class KeptCopy : public ::testing::TestWithParam<KeptCopyCase> {};
+class RestoreSerial : public ::testing::TestWithParam<RestoreCase> {};
 
-TEST_P(KeptCopy, RecoveryFileStays) {
-  const KeptCopyCase& c = GetParam();
+TEST_P(RestoreSerial, WritesBackOnlyANumberAndKeepsEveryPossibleLastCopy) {
+  const RestoreCase& c = GetParam();
   SmallFirmware firmware;
   auto options = RadioOptions();
   options.serialNumber = c.radioSerial;
@@ -481,20 +556,41 @@ TEST_P(KeptCopy, RecoveryFileStays) {
   }
   ASSERT_TRUE(rig.RunUntilFinished());
   EXPECT_EQ(rig.ErrorLine(), c.line);
-  EXPECT_TRUE(std::filesystem::exists(rig.RecoveryFile()));
+  EXPECT_EQ(std::filesystem::exists(rig.RecoveryFile()), c.fileStays);
   EXPECT_EQ(rig.radio.SerialNumber(), c.serialAfter);
+  const std::vector<uint8_t> setZero = {0x1D, 0x11, 0x04, 0, 0, 0, 0};
+  for (const auto& frame : rig.tap->written) EXPECT_NE(test::Message(frame), setZero) << "0 written as a serial number";
 }
 
+const std::string kZero = FormatRecoveryRecord(0);
+
 INSTANTIATE_TEST_SUITE_P(
-    FailurePath, KeptCopy,
+    FailurePath, RestoreSerial,
     ::testing::Values(
-        // The first record holds 0: the radio is left without a number, and the file is all there is.
-        KeptCopyCase{"ZeroRestored", 12345, FormatRecoveryRecord(0), false, "Error: No Serial Number in Target Radio", 0},
-        KeptCopyCase{"Unreadable", 12345, "", true, "", 12345},
+        RestoreCase{"Unreadable", 12345, "", true, "", 12345, true},
         // A torn record: this radio's number from the start goes back, never a 0.
-        KeptCopyCase{"TornRecord", 12345, "P25SN 123", false, "", 12345},
-        KeptCopyCase{"TornRecordNoNumber", 0, "P25SN 123", false, "Error: No Serial Number in Target Radio", 0}),
+        RestoreCase{"TornRecord", 12345, "P25SN 123", false, "", 12345, true},
+        RestoreCase{"TornRecordNoNumber", 0, "P25SN 123", false, "Error: No Serial Number in Target Radio", 0, true},
+        // Records of 0 keep nothing: the first number goes back and the file goes.
+        RestoreCase{"ZeroRecordOnly", 12345, kZero, false, "", 12345, false},
+        RestoreCase{"ZerosThenANumber", 777, kZero + kZero + FormatRecoveryRecord(777), false, "", 777, false},
+        RestoreCase{"FileNumberOverTheStartOne", 12345, kZero + FormatRecoveryRecord(777), false, "", 777, false},
+        RestoreCase{"NoNumberAnywhere", 0, "", false, "Error: No Serial Number in Target Radio", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FailurePath, RecordsKeptInAnEarlierFolderComeFirstAndMoveIntoTheFolder) {
+  SmallFirmware firmware;
+  EngineRig rig(RadioOptions(), &firmware);
+  const auto earlier = rig.folder / "earlier";
+  std::filesystem::create_directories(earlier);
+  std::ofstream(earlier / "1234ABCD", std::ios::binary) << FormatRecoveryRecord(0) + FormatRecoveryRecord(777);
+  rig.engine.SetRecoveryDirectory((rig.folder / "new").string(), {earlier.string()});
+  ASSERT_TRUE(rig.RunUpdate());
+  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.radio.SerialNumber(), 777u);
+  EXPECT_FALSE(std::filesystem::exists(earlier / "1234ABCD"));
+  EXPECT_FALSE(std::filesystem::exists(rig.folder / "new" / "1234ABCD"));
+}
 
 TEST(FailurePath, KnownSerialNumberWithoutEsnStopsBeforeBootMode) {
   SmallFirmware firmware;
@@ -558,6 +654,21 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{S::AwaitRestart,
                  "The radio restarted with its new firmware, but its serial number was not restored: update it again "
                  "to restore serial number 12345."}));
+
+TEST(FailurePath, StopInThePauseBeforeFailedStillSaysWhy) {
+  SmallFirmware firmware;
+  EngineRig rig(RadioOptions(), &firmware);
+  StopSignal stop;
+  rig.clock.WatchStop(&stop);
+  rig.link.WatchStop(&stop);
+  rig.tap->Lose(kEnterBootMode, 100);
+  rig.engine.OnUpdateClicked();
+  while (rig.engine.CurrentState() != S::Failed) ASSERT_TRUE(rig.host.timers.PumpOnce(rig.engine, rig.clock));
+  stop.Raise();
+  ASSERT_TRUE(rig.host.timers.PumpOnce(rig.engine, rig.clock));
+  EXPECT_EQ(rig.engine.Outcome(), UpdateOutcome::Failed);
+  ExpectFailedWith(rig, "Error: Radio not responding");
+}
 
 TEST(FailurePath, ErrorLineStaysUntilTheButtonClearsIt) {
   SmallFirmware firmware;

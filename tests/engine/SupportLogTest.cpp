@@ -12,6 +12,7 @@
 #include "EngineRig.h"
 #include "app/LogWriter.h"
 #include "app/SupportLog.h"
+#include "engine/RecoveryFile.h"
 #include "platform/FileSystem.h"
 #include "platform/LogFolder.h"
 #include "protocol/MessageText.h"
@@ -85,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "Radio now  The radio is in its boot loader"}},
         LogCase{"BlockSentAgain", nullptr, [](EngineRig& rig) { rig.tap->Lose(kWriteFlash, 6, 4); },
                 {"failed, link error 3: Failed to receive frame from radio, sent 3 times (", ": ok, retry 2 ("}},
+        // A record an earlier version kept elsewhere is moved in and wins over the number read now.
+        LogCase{"EarlierRecord", nullptr,
+                [](EngineRig& rig) {
+                  std::filesystem::create_directories(rig.folder / "old");
+                  std::ofstream(rig.folder / "old" / "1234ABCD") << FormatRecoveryRecord(0) + FormatRecoveryRecord(777);
+                  rig.engine.SetRecoveryDirectory((rig.folder / "new").string(), {(rig.folder / "old").string()});
+                },
+                {"records moved here from ", "serial number 777 written back into the radio; the radio reported "
+                                             "serial number 12345 at this update's start"}},
         LogCase{"PulledCable", nullptr, [](EngineRig& rig) { rig.tap->PullAfter(kWriteFlash, 5, rig.clock); },
                 {"system code 5: " + SystemErrorText(LineTap::kGone), "\nOutcome    failed in WriteControlB after "}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -171,6 +171,13 @@ TEST(Catalogue, HidesTheOtherFamilysLinesWhileOneIsInstalled) {
   EXPECT_FALSE(installing501.family503.control.shown);
   EXPECT_TRUE(installing501.family501.control.shown);
   EXPECT_TRUE(installing501.family501.dsp.shown);
+
+  // ShowVersion brings back what start-up showed, and only that: the one-line 503+ family's DSP stays hidden.
+  VersionArea ended = installing501;
+  for (const SlotInfo& info : kSlotTable) ended.ShowVersion(info.slot);
+  EXPECT_TRUE(ended.family503.control.shown);
+  EXPECT_FALSE(ended.family503.dsp.shown);
+  EXPECT_FALSE(ended.flash.shown);
 }
 
 TEST(Catalogue, KeepsDiskPathsInTheCurrentDirectory) {

@@ -46,6 +46,12 @@ TEST(SystemInfo, NamesTheUsbAdapterBehindALinkedPort) {
   EXPECT_EQ(SerialAdapterText("/dev/ttyS1", (root / "sys").string()), "16550A UART (io 0x2F8, irq 3)");
   EXPECT_FALSE(UartAbsent("/dev/ttyS1", (root / "sys").string()));
   EXPECT_TRUE(UartAbsent("/dev/ttyS2", (root / "sys").string()));
+  // The history names it field by field, with udev's stable link to it.
+  fs::create_directories(root / "dev/serial/by-id");
+  fs::create_symlink(root / "dev/ttyUSB7", root / "dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0");
+  const SerialAdapter adapter = SerialAdapterOf((root / "radio").string(), (root / "sys").string(), (root / "dev").string());
+  EXPECT_EQ(adapter.vendorId + ":" + adapter.productId + " " + adapter.serial, "0403:6001 A50285BI");
+  EXPECT_EQ(adapter.stableName, (root / "dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0").string());
   // A port that is no USB adapter, such as a pseudo-terminal, has nothing to say.
   EXPECT_EQ(SerialAdapterText("/dev/ptmx", (root / "sys").string()), "");
   EXPECT_EQ(AdapterLatencyTimer("/dev/ptmx", (root / "sys").string()), "");

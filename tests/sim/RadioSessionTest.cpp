@@ -215,7 +215,7 @@ TEST(RadioFlash, EraseKeepsTheExchangeAliveWithNoticesUntilItIsDone) {
   EXPECT_EQ(bench.radio.Flash().CellAt(0x100000 + 536576), FlashMemory::Cell::Factory);
 }
 
-TEST(RadioFlash, WritesOnlyIntoErasedFlash) {
+TEST(RadioFlash, WritesIntoErasedFlashOrTheSameBytesOverThemselves) {
   Bench bench(FlashCodeRadio());
   ASSERT_TRUE(bench.link.OpenComms(kPort, 9600));
   const auto image = MakeImage(1000);
@@ -225,9 +225,12 @@ TEST(RadioFlash, WritesOnlyIntoErasedFlash) {
   ASSERT_TRUE(bench.link.EraseFlash(0x10000, 1000));
   ASSERT_TRUE(simtest::WriteImage(bench.link, 0x10000, image));
   EXPECT_EQ(bench.radio.Flash().Read(0x10000, 1000), image);
-  EXPECT_FALSE(bench.link.WriteFlash(0x10000, 246, image.data())) << "already written";
+  // A write repeated after a lost acknowledgement: flash takes the same bytes again.
+  EXPECT_TRUE(bench.link.WriteFlash(0x10000, 246, image.data())) << "the same bytes again";
+  EXPECT_FALSE(bench.link.WriteFlash(0x10000, 246, image.data() + 1)) << "other bytes over written ones";
   EXPECT_FALSE(bench.link.WriteFlash(0x10000 + 900, 246, image.data())) << "runs past the erased range";
-  EXPECT_EQ(bench.radio.Stats().writes, 5);
+  EXPECT_EQ(bench.radio.Flash().Read(0x10000, 1000), image);
+  EXPECT_EQ(bench.radio.Stats().writes, 6);
   EXPECT_EQ(bench.radio.Stats().rejectedWrites, 3);
 }
 

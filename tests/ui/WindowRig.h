@@ -50,15 +50,17 @@ struct WindowRig {
   explicit WindowRig(SimulatedRadio::Options options = WindowRadio(), std::set<uint16_t> missing = {},
                      bool fullSet = false)
       : firmware(std::move(missing)), radio(options), paced(clock) {
+    folder = std::filesystem::temp_directory_path() / ("p25window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // The window keeps its records in the default folder, named here; its own state folder is the rig's.
+    ::setenv("P25UPDATE_RECOVERY_DIR", folder.string().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder / "state").string().c_str(), 1);
     auto device = std::make_unique<SimulatedLine>(radio, clock);
     line = device.get();
     const ResourceSource& resources =
         fullSet ? static_cast<const ResourceSource&>(GeneratedFirmware()) : firmware;
     dialog = std::make_unique<UpdateDialog>(std::move(device), paced, EngineRig::Ports(), resources);
     dialog->SetExitAction([this] { ++exitActions; });
-    folder = std::filesystem::temp_directory_path() / ("p25window-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    dialog->Engine().SetRecoveryDirectory(folder.string());
   }
   ~WindowRig() {
     dialog.reset();

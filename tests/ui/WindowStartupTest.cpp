@@ -18,6 +18,8 @@ private slots:
     rig.Start();
     UpdateDialog& dialog = *rig.dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Ovrane 25 Firmware Update"));
+    // Recovery files go to the one default folder, not wherever the window was started.
+    QCOMPARE(dialog.Engine().RecoveryDirectory(), rig.folder.string());
     QVERIFY(!dialog.windowIcon().isNull());
     QCOMPARE(rig.Text(kIdUpdateButton), QStringLiteral("&Update"));
     QCOMPARE(rig.Text(kIdExitButton), QStringLiteral("&Exit"));

@@ -10,19 +10,29 @@
 
 namespace p25 {
 
-std::string DefaultLogFolder() {
-  // The base directory specification ignores a relative XDG_STATE_HOME.
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::string base;
-  if (state != nullptr && state[0] == '/') {
-    base = state;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::string(home) + "/.local/state";
-  } else {
-    return {};
-  }
-  return base + "/p25update/logs";
+namespace {
+
+// The base directory specification ignores a relative XDG_* folder.
+std::string BaseFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return std::string(home) + fallback;
+  return {};
 }
+
+}  // namespace
+
+std::string DefaultLogFolder() {
+  const std::string base = BaseFolder("XDG_STATE_HOME", "/.local/state");
+  return base.empty() ? base : base + "/p25update/logs";
+}
+
+std::string DefaultHistoryFile() {
+  const std::string base = BaseFolder("XDG_DATA_HOME", "/.local/share");
+  return base.empty() ? base : base + "/p25update/history.jsonl";
+}
+
+const char* NoLogFolderReason() { return "neither XDG_STATE_HOME nor HOME names a folder for it"; }
 
 std::FILE* CreateNewFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

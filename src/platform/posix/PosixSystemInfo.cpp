@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -145,6 +146,59 @@ std::string PortHolderAdvice(const std::string& device, const std::string& procR
     advice += "; brltty, which takes some USB serial adapters for braille displays, is running: without a braille "
               "display, remove it ('sudo apt-get remove brltty')";
   return advice + "; close the program and try again";
+}
+
+SerialAdapter SerialAdapterOf(const std::string& device, const std::string& deviceTree,
+                              const std::string& deviceFolder) {
+  SerialAdapter adapter;
+  const std::string resolved = ResolvedDevicePath(device);
+  const std::string tty = fs::path(resolved).filename().string();
+  if (tty.empty()) return adapter;
+  std::error_code error;
+  // The tty's device is the adapter's interface; the USB device with its ids is a level or two up.
+  fs::path at = fs::canonical(deviceTree + "/class/tty/" + tty + "/device", error);
+  for (int up = 0; !error && up < 4 && at.has_relative_path(); ++up, at = at.parent_path()) {
+    std::string vendor;
+    if (!ReadWholeFile((at / "idVendor").string(), vendor)) continue;
+    auto read = [&at](const char* attribute) {
+      std::string value;
+      ReadWholeFile((at / attribute).string(), value);
+      return CleanDeviceText(value);
+    };
+    adapter.vendorId = CleanDeviceText(vendor);
+    adapter.productId = read("idProduct");
+    adapter.manufacturer = read("manufacturer");
+    adapter.product = read("product");
+    adapter.serial = read("serial");
+    break;
+  }
+  if (!adapter.Found()) return adapter;
+  // udev's links name the adapter by its serial number (by-id) or, lacking one, by its socket.
+  for (const char* kind : {"by-id", "by-path"}) {
+    for (fs::directory_iterator it(deviceFolder + "/serial/" + kind, error), end; !error && it != end;
+         it.increment(error)) {
+      if (ResolvedDevicePath(it->path().string()) != resolved) continue;
+      adapter.stableName = it->path().string();
+      return adapter;
+    }
+    error.clear();
+  }
+  return adapter;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return CleanDeviceText(name);
+}
+
+std::string UserName() {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[2048];
+  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
+  const char* user = std::getenv("USER");
+  return user != nullptr ? user : "";
 }
 
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {

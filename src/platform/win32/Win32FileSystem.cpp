@@ -33,4 +33,22 @@ bool AppendDurably(const std::string& path, const std::string& bytes, uint32_t* 
   return ok;
 }
 
+bool OverwriteDurably(const std::string& path, const std::string& bytes, uint32_t* systemError) {
+  uint32_t scratch = 0;
+  uint32_t& error = systemError != nullptr ? *systemError : scratch;
+  error = 0;
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size() && SetEndOfFile(file) && FlushFileBuffers(file);
+  if (!ok) error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+  CloseHandle(file);
+  return ok;
+}
+
 }  // namespace p25

@@ -17,6 +17,14 @@ std::string DefaultLogFolder() {
   return std::string(local) + "\\p25update\\logs";
 }
 
+std::string DefaultHistoryFile() {
+  const char* local = std::getenv("LOCALAPPDATA");
+  if (local == nullptr || local[0] == '\0') return {};
+  return std::string(local) + "\\p25update\\history.jsonl";
+}
+
+const char* NoLogFolderReason() { return "LOCALAPPDATA names no folder for it"; }
+
 std::FILE* CreateNewFile(const std::string& path) {
   const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

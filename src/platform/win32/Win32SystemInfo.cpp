@@ -5,6 +5,7 @@
 #include <setupapi.h>
 // clang-format on
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -115,6 +116,30 @@ bool UartAbsent(const std::string&, const std::string&) { return false; }
 // Windows does not say which program holds a port.
 std::string PortHolderAdvice(const std::string&, const std::string&) {
   return ": another program is using the port; close it and try again";
+}
+
+SerialAdapter SerialAdapterOf(const std::string& device, const std::string&, const std::string&) {
+  const PortFacts facts = PortFactsOf(device);
+  SerialAdapter adapter;
+  if (facts.ids.size() == 13) {  // "USB 0403:6001"
+    adapter.vendorId = facts.ids.substr(4, 4);
+    adapter.productId = facts.ids.substr(9, 4);
+  }
+  adapter.manufacturer = facts.maker;
+  adapter.product = facts.friendly;
+  adapter.stableName = facts.instance;
+  return adapter;
+}
+
+std::string HostName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  return GetComputerNameA(name, &size) ? CleanDeviceText(std::string_view(name, size)) : std::string();
+}
+
+std::string UserName() {
+  const char* user = std::getenv("USERNAME");
+  return user != nullptr ? user : "";
 }
 
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {

@@ -1,6 +1,9 @@
 #include "UpdateApplication.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include "app/ServiceHistory.h"
 
 #include "app/SupportLog.h"
 #include "platform/Clock.h"
@@ -19,6 +22,15 @@ bool UpdateApplication::StartApplication() {
   dialog_ = std::make_unique<UpdateDialog>(CreateSystemSerialDevice(), SystemClock(), SystemPortTable());
   dialog_->SetExitAction([] { QCoreApplication::exit(0); });
   dialog_->KeepSupportLog(DefaultLogFolder(), TraceRequestedByEnvironment());
+  HistoryOptions history;
+  history.file = HistoryFileFor({});
+  history.keyFile = HistoryKeyFileFor({});
+  // Shown once the tick is over, as the support log's notice is.
+  history.notice = [dialog = dialog_.get()](const std::string& text) {
+    QTimer::singleShot(0, dialog, [dialog, text] { dialog->ShowMessage(text); });
+  };
+  history_ = std::make_unique<ServiceHistory>(std::move(history));
+  history_->Attach(dialog_->Session());
   dialog_->InitDialog();
   dialog_->show();
   return true;

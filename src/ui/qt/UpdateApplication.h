@@ -5,6 +5,8 @@
 
 namespace p25 {
 
+class ServiceHistory;
+
 // The application: creates the one window at start and ends the message loop when it goes.
 class UpdateApplication {
 public:
@@ -18,6 +20,8 @@ public:
 
 private:
   std::unique_ptr<UpdateDialog> dialog_;
+  // After the window whose updates it records, so it goes first.
+  std::unique_ptr<ServiceHistory> history_;
 };
 
 }  // namespace p25

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ui/common/ControlIds.h"
@@ -50,11 +51,14 @@ void UpdateDialog::KeepSupportLog(const std::string& folder, bool trace) {
   SupportLogOptions options;
   options.folder = folder;
   options.trace = trace;
-  options.notice = [this](const std::string& text) {
-    logNotice_ = text;
-    if (window_ != nullptr) PostMessageA(window_, kLogNoticeMessage, 0, 0);
-  };
+  options.notice = [this](const std::string& text) { PostNotice(text); };
   session_.KeepSupportLog(std::move(options));
+}
+
+void UpdateDialog::PostNotice(const std::string& text) {
+  // Both keepers may fail in one tick: one message box says both.
+  logNotice_ += (logNotice_.empty() ? "" : "\n\n") + text;
+  if (window_ != nullptr) PostMessageA(window_, kLogNoticeMessage, 0, 0);
 }
 
 bool UpdateDialog::PreTranslate(MSG& message) {
@@ -126,7 +130,7 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kLogNoticeMessage:
       // The update goes on beneath the message box: its timer ticks keep coming.
-      ShowMessage(logNotice_);
+      if (!logNotice_.empty()) ShowMessage(std::exchange(logNotice_, std::string()));
       return TRUE;
     case WM_DESTROY:
       PostQuitMessage(0);

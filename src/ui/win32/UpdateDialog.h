@@ -43,6 +43,8 @@ public:
   bool PreTranslate(MSG& message);
   // Keeps a support log of every update in the folder, with the wire trace when asked.
   void KeepSupportLog(const std::string& folder, bool trace);
+  // A notice from a record keeper (the support log, the service history), shown once the tick is over.
+  void PostNotice(const std::string& text);
 
   HWND Window() const { return window_; }
   // True while an engine call (a tick or a press) is in progress; the window then only paints.
@@ -84,7 +86,7 @@ private:
   Win32WaitPainter painter_;
   PaintingClock clock_;
   UpdateSession session_;
-  std::string logNotice_;  // the support log's notice, shown once the tick is over
+  std::string logNotice_;  // the record keepers' notices, shown once the tick is over
   AboutDialog about_;
   ControlsHelpDialog help_;
   PleaseWaitDialog pleaseWait_;

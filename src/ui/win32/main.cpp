@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "UpdateDialog.h"
+#include "app/ServiceHistory.h"
 #include "app/SupportLog.h"
 #include "platform/Clock.h"
 #include "platform/LogFolder.h"
@@ -18,6 +19,12 @@ public:
     // The dialog lives until the process ends; the application never deletes it.
     dialog_ = new p25::UpdateDialog(instance, p25::CreateSystemSerialDevice(), p25::SystemClock());
     dialog_->KeepSupportLog(p25::DefaultLogFolder(), p25::TraceRequestedByEnvironment());
+    // Like the dialog, the history's keeper lives until the process ends.
+    p25::HistoryOptions history;
+    history.file = p25::HistoryFileFor({});
+    history.keyFile = p25::HistoryKeyFileFor({});
+    history.notice = [dialog = dialog_](const std::string& text) { dialog->PostNotice(text); };
+    (new p25::ServiceHistory(std::move(history)))->Attach(dialog_->Session());
     return dialog_->Create();
   }
 
