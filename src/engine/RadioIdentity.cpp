@@ -6,6 +6,7 @@
 #include "engine/RecoveryFile.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
+#include "platform/LogFolder.h"
 #include "platform/SerialDevice.h"
 
 namespace p25 {

@@ -103,16 +103,16 @@ TEST(RadioIdentity, RestoresTheFilesRecordElseTheSameRadiosNumberAndJudgesTheRad
   RadioIdentity identity;
   identity.SetRecoveryDirectory(folder.string());
   identity.Started(4321, "ABCD");
-  bool keep = true;
-  EXPECT_EQ(identity.NumberToRestore("ABCD", keep), std::nullopt);  // no file: nothing kept, nothing to restore
-  EXPECT_FALSE(keep);
+  RestorePlan plan = identity.PlanRestore("ABCD");  // no file: nothing kept, nothing to restore
+  EXPECT_FALSE(plan.number || plan.fileRead || plan.keepFile);
   ASSERT_TRUE(identity.SaveRecord("ABCD", 12345));
-  EXPECT_EQ(identity.NumberToRestore("ABCD", keep), 12345);
+  EXPECT_EQ(identity.PlanRestore("ABCD").number, 12345);
   std::filesystem::resize_file(identity.RecoveryPath("ABCD"), 5);  // torn: the start's number of the same radio
-  EXPECT_EQ(identity.NumberToRestore("ABCD", keep), 4321);
-  EXPECT_TRUE(keep);
+  plan = identity.PlanRestore("ABCD");
+  EXPECT_EQ(plan.number, 4321);
+  EXPECT_TRUE(plan.keepFile);
   std::filesystem::copy_file(identity.RecoveryPath("ABCD"), identity.RecoveryPath("EF01"));
-  EXPECT_EQ(identity.NumberToRestore("EF01", keep), std::nullopt);  // another radio's ESN
+  EXPECT_EQ(identity.PlanRestore("EF01").number, std::nullopt);  // another radio's ESN
   std::filesystem::remove_all(folder);
 
   SameRadioCheck silent(7);

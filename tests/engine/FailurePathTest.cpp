@@ -157,7 +157,7 @@ TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
   EXPECT_EQ(rig.ErrorLine(), "");
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   // The same blocks went out again, and were written again.
   std::vector<std::vector<uint8_t>> writes;
   for (const auto& frame : rig.tap->written)
@@ -308,7 +308,7 @@ TEST(FailurePath, SignControlAWithoutControlBOrDspGoesToTheReboot) {
   const auto signedA = std::find(rig.states.begin(), rig.states.end(), S::SignControlA);
   ASSERT_NE(signedA, rig.states.end());
   EXPECT_EQ(*(signedA + 1), S::RebootRadio);
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
 }
 
 // An image whose text ends before the words its header counts: the tick that reads nothing says so.
@@ -586,7 +586,7 @@ TEST(FailurePath, RecordsKeptInAnEarlierFolderComeFirstAndMoveIntoTheFolder) {
   std::ofstream(earlier / "1234ABCD", std::ios::binary) << FormatRecoveryRecord(0) + FormatRecoveryRecord(777);
   rig.engine.SetRecoveryDirectory((rig.folder / "new").string(), {earlier.string()});
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(rig.radio.SerialNumber(), 777u);
   EXPECT_FALSE(std::filesystem::exists(earlier / "1234ABCD"));
   EXPECT_FALSE(std::filesystem::exists(rig.folder / "new" / "1234ABCD"));
