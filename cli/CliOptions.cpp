@@ -5,15 +5,18 @@
 namespace p25 {
 
 const char* CliUsage() {
-  return "Usage: p25update-cli --port DEVICE [--port DEVICE...] [--baud RATE] [--yes|--no]\n"
-         "                     [--firmware-dir DIR] [--recovery-dir DIR] [--log FILE] [--trace]\n"
-         "                     [--history FILE] [--history-key FILE] [--json]\n"
+  // Each line names the program, so that the manual page's synopsis takes every one of them.
+  return "Usage: p25update-cli --port DEVICE [--port DEVICE...] [OPTION...]\n"
+         "  or:  p25update-cli --bench --port DEVICE [--port DEVICE...] --yes|--no [--bench-count N]\n"
          "  or:  p25update-cli --show-history [--esn ESN] [--csv] [--history FILE]\n"
          "  or:  p25update-cli --verify-history [--history FILE] [--history-key FILE]\n"
          "  or:  p25update-cli --list-ports | --versions | --version | --help\n"
          "\n"
          "Updates the firmware of the radio on DEVICE, as the window's Update button does. Given\n"
          "several ports, updates their radios at once, each on its own, and ends with a summary.\n"
+         "\n"
+         "Options of an update: --baud, --yes, --no, --firmware-dir, --recovery-dir, --log, --trace,\n"
+         "--history, --history-key, --json.\n"
          "\n"
          "  --port DEVICE       serial device the radio is connected to (for example /dev/ttyUSB0)\n"
          "  --baud RATE         rate to raise the link to for the download: 9600, 19200 or 38400\n"
@@ -40,12 +43,17 @@ const char* CliUsage() {
          "                      P25UPDATE_HISTORY_KEY), and verify them with it\n"
          "  --json              print each radio's result as one JSON object on standard output, with\n"
          "                      the fields of its history record; the other lines go to standard error\n"
+         "  --bench             a service bench: every port is a position that updates each radio\n"
+         "                      connected to it, once, and waits for it to leave before the next;\n"
+         "                      a DEVICE with * makes every matching device a position as it appears\n"
+         "                      (for example '/dev/serial/by-path/*'); runs until Ctrl-C\n"
+         "  --bench-count N     with --bench: end once N radios have been updated or have failed\n"
          "  --show-history      print the service history as a table, newest last\n"
          "  --esn ESN           with --show-history: only the records of the radio with this ESN\n"
          "  --csv               with --show-history: CSV for a spreadsheet instead of the table\n"
          "  --verify-history    check that no record of the history was altered, removed or moved;\n"
          "                      names the first line that breaks the chain (exit status 1)\n"
-                  "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
+         "  --list-ports        print the serial ports of this machine, one per line, each with the adapter behind it\n"
          "  --versions          print the software versions carried for each radio family\n"
          "  --version           print the version of this program\n"
          "  --help              print this text\n"
@@ -117,6 +125,16 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
       options.json = true;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--bench") {
+      options.bench = true;
+    } else if (arg == "--bench-count") {
+      std::string count;
+      if (!value(count)) return std::nullopt;
+      if (count.find_first_not_of("0123456789") != std::string::npos || count.size() > 6 || std::stoi(count) < 1) {
+        error = "--bench-count must be a number of radios, not " + count;
+        return std::nullopt;
+      }
+      options.benchCount = std::stoi(count);
     } else if (arg == "--list-ports") {
       options.listPorts = true;
     } else if (arg == "--versions") {
@@ -148,13 +166,28 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
     error = "--port DEVICE is required";
     return std::nullopt;
   }
+  if (!options.bench && options.benchCount > 0) {
+    error = "--bench-count goes with --bench";
+    return std::nullopt;
+  }
+  for (const std::string& port : options.ports) {
+    if (!options.bench && port.find_first_of("*?") != std::string::npos) {
+      error = "--port " + port + " names several devices; that takes --bench";
+      return std::nullopt;
+    }
+  }
+  // Nobody waits at a bench to answer.
+  if (options.bench && options.answer == CliAnswer::Ask) {
+    error = "with --bench, --yes or --no is required";
+    return std::nullopt;
+  }
   // One question cannot be put to several radios at once.
   if (options.ports.size() > 1 && options.answer == CliAnswer::Ask) {
     error = "with more than one --port, --yes or --no is required";
     return std::nullopt;
   }
   // One file cannot hold several radios' logs; each gets its own in the log folder.
-  if (options.ports.size() > 1 && !options.logFile.empty()) {
+  if ((options.ports.size() > 1 || options.bench) && !options.logFile.empty()) {
     error = "--log FILE takes one --port; with several, each radio's log goes to the log folder";
     return std::nullopt;
   }

@@ -26,6 +26,8 @@ struct CliOptions {
   bool verifyHistory = false;
   bool json = false;  // results as JSON on standard output, human lines on standard error
   bool listPorts = false;
+  bool bench = false;  // every port a bench position, radio after radio
+  int benchCount = 0;  // with --bench: end after this many radios; 0: at Ctrl-C
   bool versions = false;
   bool version = false;
   bool help = false;

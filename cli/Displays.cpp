@@ -18,6 +18,18 @@ std::string Bar(int percent, int width) {
   return bar;
 }
 
+}  // namespace
+
+void ApplyView(RadioView& line, const UpdateView& view) {
+  if (view.ActivityText.find_first_not_of(' ') != std::string::npos) line.activity = view.ActivityText;
+  line.error = view.ErrorText;
+  line.percent = view.overallPercent;
+  line.bytes = view.bytesShown ? view.BytesRemainingText : std::string();
+  line.time = view.timeShown ? view.TimeRemainingText : std::string();
+}
+
+namespace {
+
 // One radio: each new activity on its own line, a progress line redrawn in place (plain lines at most
 // once a second when not a terminal), the error line, notices and the question as the window shows them.
 class LineDisplay final : public RadioDisplay {
@@ -128,14 +140,9 @@ public:
   // The board line carries the activity and the error.
   void Activity(size_t, const std::string&) override {}
   void Error(size_t, const std::string&, const std::string&) override {}
-  void Progress(size_t radio, const UpdateView& shown) override {
+  void Progress(size_t radio, const UpdateView& view) override {
     std::lock_guard lock(mutex_);
-    Line& view = views_[radio];
-    if (shown.ActivityText.find_first_not_of(' ') != std::string::npos) view.activity = shown.ActivityText;
-    view.error = shown.ErrorText;
-    view.percent = shown.overallPercent;
-    view.bytes = shown.bytesShown ? shown.BytesRemainingText : std::string();
-    view.time = shown.timeShown ? shown.TimeRemainingText : std::string();
+    ApplyView(views_[radio], view);
   }
   void Beep() override {}
   void LogTrouble(size_t radio, const std::string& text) override { Event(radio, "Notice: " + text); }
@@ -151,15 +158,7 @@ public:
   int Conclude(const std::vector<RadioResult>& results, bool stopped) override;
 
 private:
-  struct Line {
-    std::string port;
-    std::string activity;
-    std::string error;
-    int percent = 0;
-    std::string bytes;
-    std::string time;
-    bool finished = false;
-  };
+  using Line = RadioView;
   static std::string Text(const Line& view) {
     std::string line = view.port + ": ";
     line += view.error.empty() ? (view.activity.empty() ? std::string("starting") : view.activity) : view.error;

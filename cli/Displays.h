@@ -15,6 +15,19 @@ namespace p25 {
 
 class Clock;
 
+// One radio's line on a board: what its view says, in short.
+struct RadioView {
+  std::string port;
+  std::string activity;
+  std::string error;
+  int percent = 0;
+  std::string bytes;
+  std::string time;
+  bool finished = false;
+};
+// The line as the view has it; an activity of blanks leaves the last one standing.
+void ApplyView(RadioView& line, const UpdateView& view);
+
 // How one radio's update ended.
 struct RadioResult {
   UpdateOutcome outcome = UpdateOutcome::NotStarted;

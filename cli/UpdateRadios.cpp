@@ -18,27 +18,9 @@
 
 namespace p25 {
 
-namespace {
-
-// Which port has which radio: one radio connected twice must not be updated twice at once.
-class EsnRegistry {
-public:
-  std::string Claim(const std::string& esn, const std::string& port) {
-    std::lock_guard lock(mutex_);
-    auto [it, added] = owners_.emplace(esn, port);
-    if (added || it->second == port) return {};
-    return "This radio (ESN " + esn + ") is already being updated on " + it->second;
-  }
-
-private:
-  std::mutex mutex_;
-  std::map<std::string, std::string> owners_;
-};
-
-// One radio's whole update, on its own thread; the session and everything it owns live on this thread.
-void UpdateOne(const CliOptions& options, size_t radio, Clock& clock, const StopSignal& stop, RadioDisplay& display,
-               std::FILE* in, EsnRegistry& registry, RadioResult& result) {
-  const std::string& port = options.ports[radio];
+// One radio's whole update; the session and everything it owns live on the calling thread.
+void UpdateOne(const CliOptions& options, size_t radio, const std::string& port, Clock& clock, const StopSignal& stop,
+               RadioDisplay& display, std::FILE* in, EsnRegistry& registry, RadioResult& result) {
   const uint64_t started = clock.ElapsedMs();
   TerminalHost host(display, radio, in, options.answer, clock);
   UpdateSession session(CreateSystemSerialDevice(), clock, host);
@@ -85,8 +67,6 @@ void UpdateOne(const CliOptions& options, size_t radio, Clock& clock, const Stop
   display.Finished(radio, result);
 }
 
-}  // namespace
-
 int UpdateRadios(const CliOptions& options, Clock& clock, StopSignal& stop, RadioDisplay& display, std::FILE* in) {
   const size_t count = options.ports.size();
   EsnRegistry registry;
@@ -97,7 +77,7 @@ int UpdateRadios(const CliOptions& options, Clock& clock, StopSignal& stop, Radi
   size_t done = 0;
   for (size_t i = 0; i < count; ++i) {
     threads.emplace_back([&, i] {
-      UpdateOne(options, i, clock, stop, display, in, registry, results[i]);
+      UpdateOne(options, i, options.ports[i], clock, stop, display, in, registry, results[i]);
       std::lock_guard lock(doneMutex);
       ++done;
     });

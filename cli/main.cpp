@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench.h"
 #include "CliOptions.h"
 #include "Displays.h"
 #include "HistoryCommands.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "p25update-cli: %s\n\n%s", error.c_str(), CliUsage());
+    std::fprintf(stderr, "p25update-cli: %s\nTry 'p25update-cli --help' for more information.\n", error.c_str());
     return 2;
   }
   if (options->help) {
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
   Clock& clock = SystemClock();
   // With --json, standard output carries only the results; what a person reads goes to standard error.
   std::FILE* const human = options->json && !options->versions ? stderr : stdout;
+  if (options->bench && !options->versions) {
+    clock.WatchStop(stopSignal);
+    StopOnInterrupt(*stopSignal, kStoppingNote);
+    return RunBench(*options, clock, *stopSignal, human, IsTerminal(human));
+  }
   // One radio answers its question on the terminal; several need --yes or --no.
   const bool one = options->ports.size() == 1;
   const bool interactive = one ? IsTerminal(human) && IsTerminal(stdin) : IsTerminal(human);

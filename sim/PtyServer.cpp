@@ -212,8 +212,9 @@ bool PtyServer::Serve(const sigset_t& waitMask, volatile std::sig_atomic_t& stop
                       volatile std::sig_atomic_t& powerCycle, std::string& error) {
   while (stop == 0) {
     if (powerCycle != 0) {
+      if (powerCycle == 2) radio_.SwitchOff();
+      else radio_.PowerCycle();
       powerCycle = 0;
-      radio_.PowerCycle();
     }
     const uint64_t now = clock_.ElapsedMicros();
     if (unplugged_ && cable_.replugAfterMicros && now >= replugAt_) {

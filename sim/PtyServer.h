@@ -35,7 +35,7 @@ public:
   bool Open(const std::string& linkPath, std::string& error);
   const std::string& SlavePath() const { return slavePath_; }
 
-  // Serves until stop is set. Signals are blocked outside the wait; waitMask is the mask to wait with.
+  // Serves until stop is set; powerCycle 1 switches the radio off and on, 2 off until the next 1. Signals are blocked outside the wait; waitMask is the mask to wait with.
   bool Serve(const sigset_t& waitMask, volatile std::sig_atomic_t& stop, volatile std::sig_atomic_t& powerCycle,
              std::string& error);
 

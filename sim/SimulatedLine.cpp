@@ -30,7 +30,7 @@ bool SimulatedLine::Fail(uint32_t error) {
 
 bool SimulatedLine::Open(const std::string& name) {
   Close();
-  if (openFails_ || name.empty()) return Fail(openFails_ ? EBUSY : ENOENT);
+  if (openFails_ || name.empty()) return Fail(openFails_ ? openError_ : ENOENT);
   open_ = true;
   name_ = name;
   // A freshly opened port starts with an empty driver buffer.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -56,7 +57,10 @@ public:
 
   // Port faults for the updater's own error paths: every open fails as if another program held the
   // port (EBUSY); a refused rate fails configuration (EINVAL).
-  void SetOpenFails(bool fails) { openFails_ = fails; }
+  void SetOpenFails(bool fails, uint32_t error = EBUSY) {
+    openFails_ = fails;
+    openError_ = error;
+  }
   void RefuseRate(uint32_t rate) { refusedRates_.push_back(rate); }
 
   uint32_t Rate() const { return rate_; }
@@ -76,6 +80,7 @@ private:
   VirtualClock& clock_;
   bool open_ = false;
   bool openFails_ = false;
+  uint32_t openError_ = 0;
   std::string name_;
   uint32_t rate_ = 9600;
   std::vector<uint32_t> refusedRates_;

@@ -94,6 +94,14 @@ void SimulatedRadio::PowerCycle() {
   Note(std::string("power on: ") + ModeName(mode_) + " at " + std::to_string(rate_));
 }
 
+void SimulatedRadio::SwitchOff() {
+  out_.clear();
+  txFree_ = now_;
+  PowerOn(Mode::Off, rate_);
+  mode_ = Mode::Off;
+  Note("switched off");
+}
+
 void SimulatedRadio::LosePower() {
   powerLost_ = true;
   out_.clear();

@@ -115,6 +115,8 @@ public:
   // Power off and on: flash and serial number stay; a radio whose firmware is incomplete comes up in
   // its boot loader instead of the console, and reports serial number 0 there.
   void PowerCycle();
+  // Switched off (or taken off its cable) it hears and says nothing; PowerCycle switches it on again.
+  void SwitchOff();
 
   // A line of its own in the transcript, for what happens around the radio (its cable, say).
   void Note(std::string text) { Trace(false, {}, std::move(text)); }

@@ -17,6 +17,7 @@ volatile std::sig_atomic_t gPowerCycle = 0;
 
 void OnStop(int) { gStop = 1; }
 void OnPowerCycle(int) { gPowerCycle = 1; }
+void OnSwitchOff(int) { gPowerCycle = 2; }
 
 void WriteTranscriptLine(std::FILE* file, const p25::SimulatedRadio::TraceEvent& event) {
   const char* direction = event.bytes.empty() ? "--" : (event.fromRadio ? "<-" : "->");
@@ -65,12 +66,16 @@ int main(int argc, char** argv) {
   struct sigaction cycleAction {};
   cycleAction.sa_handler = OnPowerCycle;
   sigaction(SIGUSR1, &cycleAction, nullptr);
+  struct sigaction offAction {};
+  offAction.sa_handler = OnSwitchOff;
+  sigaction(SIGUSR2, &offAction, nullptr);
   // The signals are only let in while the server waits, so none is lost between checks.
   sigset_t blocked, waitMask;
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGINT);
   sigaddset(&blocked, SIGTERM);
   sigaddset(&blocked, SIGUSR1);
+  sigaddset(&blocked, SIGUSR2);
   sigprocmask(SIG_BLOCK, &blocked, &waitMask);
 
   p25::RealClock clock;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Version.h"
+#include "app/Explanation.h"
 #include "app/LogWriter.h"
 #include "engine/UpdateEngine.h"
 #include "images/Catalogue.h"
@@ -102,6 +103,13 @@ void SupportLog::Close() {
   if (open_) Conclude(engine_, "unknown", "the log was closed before the update ended");
   if (writer_) writer_->Join();
   CheckWriter();
+}
+
+void SupportLog::EndByExit() {
+  if (!open_ || engine_ == nullptr) return;
+  const std::string outcome = std::string("ended by Exit in ") + UpdateStateName(state_);
+  Event(outcome + ": the program was closed; nothing more was sent to the radio");
+  Conclude(engine_, outcome, "the program was closed while the update ran");
 }
 
 std::string SupportLog::Path() const { return writer_ ? writer_->Path() : std::string(); }
@@ -292,6 +300,10 @@ void SupportLog::UpdateFailed(const UpdateEngine& engine, const LinkStatus& link
   const std::string outcome = std::string("failed in ") + UpdateStateName(failedIn_);
   Event(outcome + ": " + engine.View().ErrorText);
   Detail(ErrorText(link, true));
+  if (link_ != nullptr) {
+    if (const std::string reason = PortReason(link, link_->DeviceLost(), engine.Port().device); !reason.empty())
+      Detail("Reason: " + reason);
+  }
   Conclude(&engine, outcome, engine.View().ErrorText, true);
 }
 

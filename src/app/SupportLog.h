@@ -54,6 +54,8 @@ public:
   void Detach();
   // Ends an update still going (its outcome is then unknown) and waits until its file is written.
   void Close();
+  // Exit while the update runs: the log ends with it and what the radio was left in.
+  void EndByExit();
   // The last update's log file; empty before the first update.
   std::string Path() const;
   // After the last update's log was closed: a line added at its end (what went wrong after it ended,

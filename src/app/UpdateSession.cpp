@@ -1,6 +1,8 @@
 #include "app/UpdateSession.h"
 
+#include "app/Explanation.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/FileSystem.h"
 #include "platform/RecoveryFolder.h"
 #include "platform/SerialDevice.h"
 
@@ -16,6 +18,7 @@ UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock,
   // One folder whatever the start; records where earlier versions (the current folder) or a user
   // without the shared folder kept them are still found.
   engine_.SetRecoveryDirectory(DefaultRecoveryFolder(), {CurrentDirectory(), UserRecoveryFolder()});
+  Rewire();
 }
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
@@ -47,13 +50,62 @@ void UpdateSession::AddObserver(EngineObserver* engine, CommandObserver* command
 }
 
 void UpdateSession::Rewire() {
-  if (others_.empty()) return;  // the support log alone keeps the slots it took
   fan_ = ObserverFan();
   fan_.Add(log_.get(), log_.get());
+  fan_.Add(&watch_, nullptr);
   for (const auto& [engine, commands] : others_) fan_.Add(engine, commands);
   engine_.SetObserver(&fan_);
   link_.SetCommandObserver(&fan_);
 }
 
+std::string UpdateSession::SelectedDevice() const { return engine_.Port().device; }
+
+void UpdateSession::FailureWatch::UpdateFailed(const UpdateEngine&, const LinkStatus& link) {
+  reason = PortReason(link, session.link_.DeviceLost(), session.SelectedDevice());
+}
+
+std::string UpdateSession::Explanation() {
+  std::string text;
+  if (Outcome() == UpdateOutcome::Failed) {
+    if (!watch_.reason.empty()) text = watch_.reason + ".\n\n";
+    text += FailureAdvice();
+  } else if (Outcome() == UpdateOutcome::Cancelled && link_.Condition().portOpened) {
+    text = "The update was cancelled. " + RadioState();
+  } else {
+    return {};
+  }
+  if (log_ != nullptr) {
+    log_->Close();  // its name is final once it is closed
+    if (log_->Failed())
+      text += "\n\nThe support log of this update could not be written.";
+    else if (const std::string path = log_->Path(); !path.empty())
+      text += "\n\nThe support log of this update is " + path + ".";
+  }
+  return text;
+}
+
+std::string UpdateSession::EndByExit() {
+  if (!Running()) return {};
+  if (log_ != nullptr) {
+    log_->EndByExit();
+    log_->Close();
+  }
+  const RadioCondition& condition = link_.Condition();
+  if (!condition.portOpened) return {};
+  const std::string port = engine_.Port().device.empty() ? "?" : engine_.Port().name;
+  std::string radio = Esn().empty() ? std::string("a radio not yet identified")
+                                    : "the radio with serial number " + std::to_string(SerialNumber()) + " (ESN " +
+                                          Esn() + ")";
+  std::string text = "The last update, of " + radio + " on " + port +
+                     ", was left unfinished: the program was closed while it ran. " + RadioState();
+  if (condition.erased) {
+    text += " Connect the radio and update it again.";
+  } else if (!Esn().empty() && FileMayExist(engine_.RecoveryPath())) {
+    text += " Its serial number is kept in " + engine_.RecoveryPath() + ".";
+  }
+  if (log_ != nullptr && !log_->Failed() && !log_->Path().empty())
+    text += "\n\nThe support log of that update is " + log_->Path() + ".";
+  return text;
+}
 
 }  // namespace p25

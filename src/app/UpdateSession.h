@@ -51,7 +51,8 @@ public:
   // The state the update left the radio in, in plain words, and after a failure what to do about it.
   std::string RadioState() const { return engine_.DescribeRadio(); }
   std::string FailureAdvice() const { return engine_.FailureAdvice(); }
-  std::string FailureReason() const { return engine_.FailureReason(); }
+  // The system's reason for the last failure, with what to do about it; empty when it was not the system's.
+  const std::string& FailureReason() const { return watch_.reason; }
   // The step running now (chained steps included), for "stopped during ...".
   UpdateState ActiveStep() const { return engine_.ActiveStep(); }
   // Pauses end and no further request goes out once the stop is raised.
@@ -64,16 +65,36 @@ public:
   // The support log, or null when none is kept.
   SupportLog* Log() { return log_.get(); }
 
+  // After an update failed or was cancelled: the system's reason (a port that would not open, a device
+  // that went away), what the radio was left in and what to do, and where the support log is; empty
+  // when there is nothing to add (a cancel before anything reached the radio).
+  std::string Explanation();
+  // Exit while an update runs: nothing is sent, but the support log ends with it and what the radio
+  // was left in. Returns the words for the window's next start; empty when no update ran or nothing
+  // reached the radio.
+  std::string EndByExit();
+  // The device of the chosen port; empty when the row is not a port.
+  std::string SelectedDevice() const;
+
   UpdateEngine& Engine() { return engine_; }
   const UpdateEngine& Engine() const { return engine_; }
   RadioLink& Link() { return link_; }
   ImageCatalogue& Catalogue() { return catalogue_; }
 
 private:
+  // Keeps the system's reason for a failure while the link still holds it.
+  struct FailureWatch final : EngineObserver {
+    explicit FailureWatch(UpdateSession& owner) : session(owner) {}
+    void UpdateFailed(const UpdateEngine& engine, const LinkStatus& link) override;
+    UpdateSession& session;
+    std::string reason;
+  };
+
   UpdateHost& host_;
   RadioLink link_;
   ImageCatalogue catalogue_;
   UpdateEngine engine_;
+  FailureWatch watch_{*this};
   // The support log first, then the others: each update's record names the log's final file.
   ObserverFan fan_;
   std::vector<std::pair<EngineObserver*, CommandObserver*>> others_;

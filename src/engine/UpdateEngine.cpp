@@ -4,7 +4,6 @@
 #include "images/LoadModule.h"
 #include "images/ModuleSignature.h"
 #include "platform/Clock.h"
-#include "platform/PortAdvice.h"
 #include "platform/SerialDevice.h"
 #include "radio/RadioLink.h"
 
@@ -207,19 +206,6 @@ UpdateState UpdateEngine::RunSteps(UpdateState state, bool entered) {
 }
 
 StepResult UpdateEngine::StepStart(const PathRow&) { return StepResult::Success(); }
-
-std::string UpdateEngine::FailureReason() const {
-  uint32_t code = 0;
-  uint32_t system = 0;
-  link_.LastError(&code, &system);
-  const bool lost = link_.DeviceLost();
-  if (system == 0 || (code != kErrorPortOpen && code != kErrorPortConfiguration && !lost)) return {};
-  if (lost)
-    return SystemErrorText(system) +
-           ": the port's device went away (cable or USB adapter unplugged, or the radio's side of the line closed); "
-           "reconnect it and update the radio again";
-  return SystemErrorText(system) + PortRefusalAdvice(system, port_.device);
-}
 
 std::string UpdateEngine::RecoveryPath() const { return identity_.RecoveryPath(radioEsn); }
 std::optional<int32_t> UpdateEngine::RecoveryRecord() const { return identity_.RecoveryRecord(radioEsn); }

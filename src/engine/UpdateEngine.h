@@ -81,9 +81,6 @@ public:
   std::optional<int32_t> RecoveryRecord() const;
   // The state the update left the radio in and what to do next, in plain words.
   std::string DescribeRadio() const;
-  // Why the port failed, in the system's words and what to do about it; empty when the system gave no
-  // reason worth telling (the error line says the rest).
-  std::string FailureReason() const;
   // After a failed update: what the technician should do about it.
   std::string FailureAdvice() const;
   // The OS's code for this update's failed append to the recovery file; 0 when none failed.

@@ -7,6 +7,8 @@ namespace p25 {
 class StopSignal;
 
 bool IsTerminal(std::FILE* stream);
+// Columns of the terminal the stream writes to; 80 when it does not say.
+int TerminalWidth(std::FILE* stream);
 
 // From now on Ctrl-C (and SIGTERM, or the console closing) raises the stop and writes note to the
 // error stream; a second one ends the program at once with status 130.

@@ -104,6 +104,21 @@ bool RadioLink::Connect(const std::string& deviceName) {
   return result;
 }
 
+bool RadioLink::Answers(const std::string& deviceName) {
+  bool found = false;
+  if (OpenComms(deviceName, 19200)) {
+    found = ProbeConsole();
+    if (!found && !DeviceLost()) {
+      CloseComms();
+      std::string esn;
+      found = OpenComms(deviceName, 9600) && ReadEsn(esn);
+    }
+  }
+  CloseComms();
+  ResetCondition();
+  return found;
+}
+
 bool RadioLink::PollForOk() {
   if (okTail_.size() == 2) okTail_.erase(0, 1);
   uint8_t byte = 0;

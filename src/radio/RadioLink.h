@@ -37,6 +37,9 @@ public:
   bool CloseComms();
   bool Connect(const std::string& deviceName);
   bool PollForOk();
+  // Looks for a radio on the device without changing it: its console prompt at 19200, else (a radio
+  // left in its boot loader or at 9600) its ESN, which only reads. The port is closed again after.
+  bool Answers(const std::string& deviceName);
   const std::string& LastError(uint32_t* code = nullptr, uint32_t* systemCode = nullptr,
                                std::string* activity = nullptr) const {
     return status_.LastError(code, systemCode, activity);

@@ -81,6 +81,47 @@ case "$scenario" in
     "$cli" --history "$work/tampered.jsonl" --show-history --csv >"$work/show.csv"
     [ "$(wc -l <"$work/show.csv")" = 4 ] && grep -q ",'=1+1," "$work/show.csv" || { cat "$work/show.csv"; fail "csv"; }
     ;;
+  bench)
+    # A bench of two positions. On the first, radio 1 is updated, stays connected without a second
+    # update, leaves (its adapter pulled), and radio 2 arriving on the same link is updated; on the
+    # second, a radio refusing every signature fails, and its failure stays shown until it is switched off.
+    bench_radio() {  # N POSITION [options]: radio N, serial 480N, ESN 0000000N, on link $work/posPOSITION
+      local n=$1 position=$2
+      shift 2
+      "$sim" --link "$work/pos$position" --state "$work/state$n" --serial 480$n --esn 0000000$n "$@" \
+        >"$work/sim$n.out" 2>&1 &
+      sims+=($!)
+      for _ in $(seq 100); do grep -q '^READY' "$work/sim$n.out" && return 0; sleep 0.1; done
+      fail "radio $n did not start"
+    }
+    seen() { grep -qF -- "$work/pos$1: $2" "$work/cli.out"; }
+    wait_seen() { for _ in $(seq 1800); do seen "$1" "$2" && return 0; sleep 0.1; done; fail "no line: pos$1: $2"; }
+    bench_radio 1 1
+    bench_radio 3 2 --refuse-signatures 1000
+    "$cli" --bench --port "$work/pos1" --port "$work/pos2" --firmware-dir "$small" --yes --json --bench-count 3 \
+      "${recovery[@]}" </dev/null >"$work/cli.json" 2>"$work/cli.out" &
+    bench=$!
+    wait_seen 1 "updated (ESN 00000001, serial number 4801); remove the radio"
+    wait_seen 2 "failed (ESN 00000003, serial number 4803): Error: Flash Image Authentication Failure"
+    sleep 8  # a few probes: both radios are still there
+    [ "$(grep -c "pos1: updating$" "$work/cli.out")" = 1 ] || fail "radio 1 updated again"
+    tail -n 1 <(grep "pos2: [a-z ]*\( (\|$\)" "$work/cli.out") | grep -q "pos2: failed" || fail "failure not kept"
+    kill -USR2 "${sims[1]}"
+    wait_seen 2 "waiting for a radio"
+    kill "${sims[0]}"
+    wait "${sims[0]}"
+    wait_seen 1 "no device"
+    bench_radio 2 1
+    wait "$bench"
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    seen 1 "updated (ESN 00000002, serial number 4802); remove the radio" || fail "radio 2 not updated"
+    grep -qx "Updated 2  Failed 1  Stopped 0" "$work/cli.out" || fail "no tally"
+    [ "$(grep -c '^{"adapter":' "$work/cli.json")" = 3 ] || fail "not one JSON result per radio"
+    stop_sims
+    "$check" "$work/state1" "$small" 503 4801 && "$check" "$work/state2" "$small" 503 4802 || fail "radio state"
+    "$check" "$work/state3" untouched 4803 || fail "failing radio changed"
+    ;;
   whole-503)
     start_sim --serial 4711
     update 0 --port "$work/radio" --firmware-dir "$full"

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"records moved here from ", "serial number 777 written back into the radio; the radio reported "
                                              "serial number 12345 at this update's start"}},
         LogCase{"PulledCable", nullptr, [](EngineRig& rig) { rig.tap->PullAfter(kWriteFlash, 5, rig.clock); },
-                {"system code 5: " + SystemErrorText(LineTap::kGone), "\nOutcome    failed in WriteControlB after "}}),
+                {"system code 5: " + SystemErrorText(LineTap::kGone), "\nOutcome    failed in WriteControlB after ",
+                 "Reason: " + SystemErrorText(LineTap::kGone) + ": the port's device went away"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SupportLog, TraceHoldsTheFramesTheRadioSawDecoded) {

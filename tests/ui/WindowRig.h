@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +100,7 @@ struct WindowRig {
     timerFollowed = true;
   }
   UpdateEngine& Engine() { return dialog->Engine(); }
+  RadioLink& Link() { return dialog->Link(); }
 
   // Lets the window's timers run until the engine rests in Finished.
   bool RunUntilFinished(int timeoutMs = 60000, const std::function<void()>& betweenTicks = {}) {
@@ -131,8 +133,10 @@ public:
     QMessageBox::StandardButtons buttons;
     bool ownerVisible;
   };
-  explicit BoxAnswerer(QWidget* owner, QMessageBox::StandardButton answer = QMessageBox::Ok)
-      : owner_(owner), answer_(answer) {
+  // screenshot: the first box is pictured over its owner under this name.
+  explicit BoxAnswerer(QWidget* owner, QMessageBox::StandardButton answer = QMessageBox::Ok,
+                       QString screenshot = {})
+      : owner_(owner), answer_(answer), screenshot_(std::move(screenshot)) {
     QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
     poll_.start(5);
   }
@@ -144,12 +148,26 @@ private:
     if (box == nullptr || !box->isVisible()) return;
     boxes.push_back(
         {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), owner_->isVisible()});
+    if (boxes.size() == 1 && !screenshot_.isEmpty()) SaveOver(box);
     QAbstractButton* button = box->button(answer_);
     if (button == nullptr) button = box->buttons().value(0);
     button->click();
   }
+  void SaveOver(QWidget* box) {
+    QPixmap under = owner_->grab();
+    const QPixmap top = box->grab();
+    // The box below the window, so that both are seen whole.
+    QPixmap picture(std::max(under.width(), top.width()) + 8, under.height() + top.height() + 12);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap((picture.width() - under.width()) / 2, 4, under);
+    painter.drawPixmap((picture.width() - top.width()) / 2, under.height() + 8, top);
+    painter.end();
+    picture.save(QDir(QStringLiteral(P25_SCREENSHOT_DIR)).filePath(screenshot_));
+  }
   QWidget* owner_;
   QMessageBox::StandardButton answer_;
+  QString screenshot_;
   QTimer poll_;
 };
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "WindowRig.h"
+#include "app/Explanation.h"
 
 namespace p25::testing {
 
@@ -175,6 +176,7 @@ private slots:
     SimulatedRadio::Options options = WindowRadio();
     options.faults.powerLossAfterWrites = 4;
     WindowRig rig(options);
+    BoxAnswerer answerer(rig.dialog.get());
     rig.Start();
     rig.Click(kIdUpdateButton);
     QVERIFY(rig.RunUntilFinished());
@@ -191,6 +193,9 @@ private slots:
     for (int id : {kIdOverallProgress, kIdBytesCaption, kIdBytesValue, kIdActivityLine})
       QVERIFY2(rig.Shown(id), qPrintable(QString::number(id)));
     SaveScreenshot(rig.dialog.get(), QStringLiteral("window-failed.png"));
+    // The notice after it says what the radio was left in and what to do.
+    QVERIFY(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }));
+    QCOMPARE(answerer.boxes[0].text, QString::fromStdString(rig.dialog->Session().FailureAdvice()));
 
     rig.Click(kIdUpdateButton);
     QVERIFY(!rig.Shown(kIdErrorLine));
@@ -211,17 +216,82 @@ private slots:
     QVERIFY(answerer.boxes[0].text.startsWith(QStringLiteral("The support log could not be written (")));
   }
 
-  void anUpdateFailingBeforeBootModeNeverShowsTheBars() {
+  // Each refusal of the port: the error line as ever, then a notice with the system's reason, what to
+  // do about it and where the support log is.
+  void aPortThatWouldNotOpenIsExplainedAfterTheErrorLine() {
+    const struct {
+      uint32_t error;
+      const char* reason;
+      const char* advice;
+    } cases[] = {
+        {EACCES, "Permission denied", "usermod -aG"},
+        {EBUSY, "Device or resource busy", "close the program and try again"},
+        {ENOENT, "No such file or directory", "there is no such device"},
+    };
+    for (const auto& c : cases) {
+      WindowRig rig;
+      rig.dialog->KeepSupportLog((rig.folder / "logs").string(), false);
+      BoxAnswerer answerer(rig.dialog.get(), QMessageBox::Ok,
+                           c.error == EBUSY ? QStringLiteral("window-open-failed.png") : QString());
+      rig.Start();
+      rig.line->SetOpenFails(true, c.error);
+      ShowRecorder recorder(rig);
+      rig.Click(kIdUpdateButton);
+      QVERIFY(rig.RunUntilFinished());
+      QVERIFY(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }));
+      QCOMPARE(rig.Text(kIdErrorLine), QStringLiteral("Error: Failed to open communications port"));
+      QCOMPARE(recorder.shown, (std::set<int>{kIdActivityLine, kIdErrorLine}));
+      QVERIFY(!rig.Shown(kIdPicture));
+      const QString text = answerer.boxes[0].text;
+      for (const char* part : {c.reason, c.advice, "Nothing was sent to the radio.", "The support log of this update is "})
+        QVERIFY2(text.contains(QString::fromLatin1(part)), qPrintable(text));
+      QVERIFY2(text.contains(QString::fromStdString(rig.dialog->Session().Log()->Path())), qPrintable(text));
+    }
+  }
+
+  // Cancel after the first erase: the radio will not work until an update completes, and its serial
+  // number is in the recovery file the notice names.
+  void aCancelAfterAnEraseSaysWhatTheRadioWasLeftIn() {
     WindowRig rig;
+    rig.dialog->KeepSupportLog((rig.folder / "logs").string(), false);
+    BoxAnswerer answerer(rig.dialog.get(), QMessageBox::Ok, QStringLiteral("window-cancelled.png"));
     rig.Start();
-    rig.line->SetOpenFails(true);
-    ShowRecorder recorder(rig);
     rig.Click(kIdUpdateButton);
-    QVERIFY(rig.RunUntilFinished());
-    QVERIFY2(rig.Text(kIdErrorLine).contains(QStringLiteral("Failed to open communications port")),
-             qPrintable(rig.Text(kIdErrorLine)));
-    QCOMPARE(recorder.shown, (std::set<int>{kIdActivityLine, kIdErrorLine}));
-    QVERIFY(!rig.Shown(kIdPicture));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Link().Condition().erased; }, 60000));
+    rig.Click(kIdUpdateButton);
+    QVERIFY(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }));
+    const QString text = answerer.boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("The update was cancelled. Some images were erased")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromStdString(rig.Engine().RecoveryPath())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("12345")), qPrintable(text));
+    QVERIFY2(text.endsWith(QString::fromStdString(rig.dialog->Session().Log()->Path() + ".")), qPrintable(text));
+    QCOMPARE(rig.Text(kIdUpdateButton), QStringLiteral("&Update"));
+  }
+
+  // Exit mid-update asks nothing, but the log ends with it and the next start tells of the radio.
+  void anExitDuringAnUpdateIsToldAtTheNextStart() {
+    WindowRig rig;
+    rig.dialog->KeepSupportLog((rig.folder / "logs").string(), false);
+    rig.Start();
+    rig.Click(kIdUpdateButton);
+    QVERIFY(QTest::qWaitFor([&] { return rig.Link().Condition().erased; }, 60000));
+    rig.Click(kIdExitButton);
+    QVERIFY(rig.dialog->HasExited());
+    std::ifstream log(rig.dialog->Session().Log()->Path());
+    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    QVERIFY2(logText.find("Outcome    ended by Exit in ") != std::string::npos, logText.c_str());
+    QVERIFY(logText.find("Radio now  Some images were erased") != std::string::npos);
+    QVERIFY(logText.find("Outcome    unknown") == std::string::npos);
+
+    WindowRig next;
+    BoxAnswerer answerer(next.dialog.get(), QMessageBox::Ok, QStringLiteral("window-after-exit.png"));
+    next.Start();
+    QVERIFY(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }));
+    const QString text = answerer.boxes[0].text;
+    for (const std::string& part : {std::string("serial number 12345"), std::string("was left unfinished"),
+                                    rig.Engine().RecoveryPath(), std::string("update it again")})
+      QVERIFY2(text.contains(QString::fromStdString(part)), qPrintable(text));
+    QVERIFY(!std::filesystem::exists(UnfinishedUpdateFile()));
   }
 };
 

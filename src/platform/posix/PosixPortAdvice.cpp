@@ -37,7 +37,7 @@ std::string PermissionAdvice(const std::string& device) {
 std::string PortRefusalAdvice(uint32_t systemCode, const std::string& device) {
   if (systemCode == EACCES || systemCode == EPERM) return PermissionAdvice(device);
   if (systemCode == EWOULDBLOCK || systemCode == EBUSY) return PortHolderAdvice(device);
-  if (systemCode == ENOENT) return ": there is no such device; check the cable and the port name (--list-ports)";
+  if (systemCode == ENOENT) return ": there is no such device; check the cable and the port name (p25update-cli --list-ports lists the ports present)";
   return {};
 }
 

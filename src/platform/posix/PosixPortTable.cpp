@@ -28,6 +28,15 @@ std::vector<std::string> Sorted(const std::filesystem::path& folder, const std::
   return found;
 }
 
+std::string ShortName(const std::string& path) {
+  if (path.rfind("/dev/serial/", 0) == 0) {
+    std::error_code error;
+    const auto target = std::filesystem::canonical(path, error);
+    if (!error) return target.filename().string();
+  }
+  return std::filesystem::path(path).filename().string();
+}
+
 }  // namespace
 
 PortTable SystemPortTable() {
@@ -38,8 +47,9 @@ PortTable SystemPortTable() {
     while (start <= all.size()) {
       const size_t end = std::min(all.find(':', start), all.size());
       const std::string path = all.substr(start, end - start);
-      // The list is narrow: show the name, open the path.
-      if (!path.empty()) AddUnique(table, std::filesystem::path(path).filename().string(), path);
+      // The list is narrow: show the name, open the path; a /dev/serial link (by-id, by-path) is shown
+      // by the short name of the device it leads to, as the links found below are.
+      if (!path.empty()) AddUnique(table, ShortName(path), path);
       start = end + 1;
     }
   }

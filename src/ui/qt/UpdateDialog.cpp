@@ -18,6 +18,7 @@
 
 #include "Artwork.h"
 #include "WindowBuilder.h"
+#include "app/Explanation.h"
 #include "ui/common/WindowDescription.h"
 
 namespace p25 {
@@ -93,6 +94,9 @@ bool UpdateDialog::InitDialog() {
   FillLists();
   session_.Start();
   Control(kIdUpdateButton)->setFocus();
+  // An update that an earlier Exit left unfinished is told once the window is up.
+  if (const std::string left = TakeUnfinishedUpdate(); !left.empty())
+    QTimer::singleShot(0, this, [this, left] { ShowMessage(left); });
   return true;
 }
 
@@ -117,6 +121,7 @@ void UpdateDialog::FillLists() {
 }
 
 void UpdateDialog::RunEngine(const std::function<void()>& call) {
+  const bool wasRunning = session_.Running();
   painter_.SetActive(true);
   call();
   while (watchdogPending_ && !exited_) {
@@ -124,6 +129,10 @@ void UpdateDialog::RunEngine(const std::function<void()>& call) {
     session_.OnTimer(kRebootWatchdogTimer);
   }
   painter_.SetActive(false);
+  // A failure or a cancel is followed by why and what now, once the tick is over.
+  if (wasRunning && !session_.Running() && !exited_)
+    if (const std::string text = session_.Explanation(); !text.empty())
+      QTimer::singleShot(0, this, [this, text] { ShowMessage(text); });
   // Input held back during the waits is otherwise delivered only with the next event from the window
   // system on some platforms; a press made during a tick is handled as soon as the tick is over.
   if (painter_.TakeHeldInput()) QTimer::singleShot(0, this, [] { QCoreApplication::processEvents(); });
@@ -151,7 +160,10 @@ void UpdateDialog::OnTimer(int id) {
 }
 
 void UpdateDialog::OnExitClicked() {
-  // Nothing is asked and nothing is sent to the radio; a tick in progress ends unseen.
+  // Nothing is asked and nothing is sent to the radio; a tick in progress ends unseen. An update left
+  // unfinished is told at the next start.
+  if (exited_) return;
+  if (const std::string left = session_.EndByExit(); !left.empty()) KeepUnfinishedUpdate(left);
   for (auto& [id, timer] : timers_) timer->stop();
   watchdogPending_ = false;
   help_.Close();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Explanation.h"
 #include "ui/common/ControlIds.h"
 #include "platform/SerialDevice.h"
 #include "ui/common/WindowDescription.h"
@@ -82,9 +83,13 @@ template <class Call>
 void UpdateDialog::RunEngine(const Call& call) {
   // A message box inside a tick runs its own loop, which may run another engine call.
   const bool outer = painter_.Active();
+  const bool wasRunning = session_.Running();
   painter_.SetActive(true);
   call();
   painter_.SetActive(outer);
+  // A failure or a cancel is followed by why and what now, once the tick is over.
+  if (!outer && wasRunning && !session_.Running() && window_ != nullptr)
+    if (const std::string text = session_.Explanation(); !text.empty()) PostNotice(text);
 }
 
 INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -150,6 +155,8 @@ BOOL UpdateDialog::InitDialog() {
   FillLists();
   // Missing images are told before the window shows: it appears once start-up is complete.
   session_.Start();
+  // An update that an earlier Exit left unfinished is told once the window is up.
+  if (const std::string left = TakeUnfinishedUpdate(); !left.empty()) PostNotice(left);
   return TRUE;
 }
 
@@ -200,7 +207,9 @@ bool UpdateDialog::PaintMinimised() {
 
 void UpdateDialog::OnExitClicked() {
   // Nothing is asked and nothing is sent to the radio; the timers end with the window. The window
-  // object outlives the message loop, so the log is finished here.
+  // object outlives the message loop, so the log is finished here. An update left unfinished is told
+  // at the next start.
+  if (const std::string left = session_.EndByExit(); !left.empty()) KeepUnfinishedUpdate(left);
   if (session_.Log() != nullptr) session_.Log()->Close();
   if (window_ != nullptr) DestroyWindow(window_);
 }

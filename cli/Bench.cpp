@@ -1,0 +1,330 @@
+#include "Bench.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Displays.h"
+#include "UpdateRadios.h"
+#include "app/BenchPosition.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/PortTable.h"
+#include "platform/SerialDevice.h"
+#include "platform/StopSignal.h"
+#include "radio/RadioLink.h"
+
+namespace p25 {
+
+namespace {
+
+std::string Duration(uint64_t ms) {
+  const uint64_t s = ms / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
+                static_cast<unsigned long long>(s % 60));
+  return text;
+}
+
+// '*' any run of characters, '?' any one.
+bool Matches(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') return Matches(pattern + 1, name) || (*name != '\0' && Matches(pattern, name + 1));
+  return *name != '\0' && (*pattern == '?' || *pattern == *name) && Matches(pattern + 1, name + 1);
+}
+
+// The devices a pattern names now: the entries of its folder whose names match its last part.
+std::vector<std::string> Expand(const std::string& pattern) {
+  const std::filesystem::path path(pattern);
+  const std::string leaf = path.filename().string();
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+    if (Matches(leaf.c_str(), entry.path().filename().string().c_str())) found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A stable link (by-path, by-id) is gone while its adapter is out, so the position waits for it.
+bool DevicePresent(const std::string& device) {
+#ifdef _WIN32
+  (void)device;
+  return true;  // a COM port that is not there fails the probe's open
+#else
+  std::error_code error;
+  return std::filesystem::exists(device, error);
+#endif
+}
+
+struct PositionLine {
+  std::string port;
+  BenchPhase phase = BenchPhase::NoDevice;
+  BenchRadio radio;
+  RadioView view;
+  uint64_t since = 0;
+};
+
+// The bench's one screen: a live line per position and the tally on a terminal; plain lines prefixed
+// by the port otherwise.
+class BenchBoard final : public RadioDisplay {
+public:
+  BenchBoard(std::FILE* out, bool interactive, Clock& clock) : out_(out), interactive_(interactive), clock_(clock) {}
+
+  size_t Add(const std::string& port) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({});
+    lines_.back().port = port;
+    lines_.back().view.port = port;
+    return lines_.size() - 1;
+  }
+  void Event(size_t radio, const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    Print(lines_[radio].port + ": " + text);
+  }
+  // The position's line carries the activity, the error and the progress.
+  void Prompt(const std::string&) override {}
+  void Activity(size_t, const std::string&) override {}
+  void Error(size_t, const std::string&, const std::string&) override {}
+  void Progress(size_t radio, const UpdateView& view) override {
+    std::lock_guard lock(mutex_);
+    ApplyView(lines_[radio].view, view);
+  }
+  void Beep() override {}
+  void LogTrouble(size_t radio, const std::string& text) override { Event(radio, "Notice: " + text); }
+  void Finished(size_t radio, const RadioResult& result) override {
+    {
+      std::lock_guard lock(mutex_);
+      lines_[radio].view.finished = true;
+    }
+    if (result.outcome == UpdateOutcome::Failed) Event(radio, result.errorLine);
+  }
+  int Conclude(const std::vector<RadioResult>&, bool) override { return 0; }
+  void Phase(size_t radio, BenchPhase phase, const BenchRadio& result) {
+    std::lock_guard lock(mutex_);
+    PositionLine& line = lines_[radio];
+    line.phase = phase;
+    line.radio = result;
+    line.since = clock_.ElapsedMs();
+    if (phase == BenchPhase::Updating) {
+      line.view = RadioView();
+      line.view.port = line.port;
+    }
+    if (phase == BenchPhase::Updated) ++updated_;
+    if (phase == BenchPhase::Failed) ++failed_;
+    if (phase == BenchPhase::Stopped) ++stopped_;
+    const bool announce = phase == BenchPhase::Updated || phase == BenchPhase::Failed;
+    if (!interactive_) {
+      const std::string text = Line(line, false);
+      lastPlain_.resize(lines_.size());
+      lastPlain_[radio] = {text, clock_.ElapsedMs()};
+      std::fprintf(out_, "%s\n", text.c_str());
+    } else if (announce) {
+      std::fputc('\a', out_);
+    }
+    std::fflush(out_);
+  }
+  void Draw() override {
+    std::lock_guard lock(mutex_);
+    if (!interactive_) {
+      // Progress at most once a second per position, and only when it has changed.
+      const uint64_t now = clock_.ElapsedMs();
+      lastPlain_.resize(lines_.size());
+      for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].phase != BenchPhase::Updating) continue;
+        const std::string text = Line(lines_[i], false);
+        if (text == lastPlain_[i].first || now - lastPlain_[i].second < 1000) continue;
+        lastPlain_[i] = {text, now};
+        std::fprintf(out_, "%s\n", text.c_str());
+      }
+      std::fflush(out_);
+      return;
+    }
+    ClearLive();
+    // A long line (a failure's advice) wraps; the rows it takes are counted so the next draw replaces it.
+    const size_t width = static_cast<size_t>(std::max(TerminalWidth(out_), 20));
+    for (const PositionLine& line : lines_) {
+      const std::string text = Line(line, true);
+      std::fprintf(out_, "\033[K%s\n", text.c_str());
+      liveLines_ += text.empty() ? 1 : (text.size() + width - 1) / width;
+    }
+    std::fprintf(out_, "\033[K%s\n", Tally().c_str());
+    ++liveLines_;
+    std::fflush(out_);
+  }
+  void EndLive() {
+    std::lock_guard lock(mutex_);
+    ClearLive();
+    std::fprintf(out_, "%s\n", Tally().c_str());
+    std::fflush(out_);
+  }
+  bool AnyFailed() {
+    std::lock_guard lock(mutex_);
+    return failed_ > 0;
+  }
+
+private:
+  std::string Tally() const {
+    return "Updated " + std::to_string(updated_) + "  Failed " + std::to_string(failed_) + "  Stopped " +
+           std::to_string(stopped_);
+  }
+  std::string Line(const PositionLine& line, bool live) const {
+    std::string text = line.port + ": " + BenchPhaseName(line.phase);
+    const BenchRadio& radio = line.radio;
+    std::string who;
+    if (!radio.esn.empty()) who = "ESN " + radio.esn;
+    if (radio.serial != 0) who += (who.empty() ? "" : ", ") + std::string("serial number ") + std::to_string(radio.serial);
+    if (!who.empty()) text += " (" + who + ")";
+    switch (line.phase) {
+      case BenchPhase::Updating: {
+        const RadioView& view = line.view;
+        const std::string& doing = view.error.empty() ? view.activity : view.error;
+        if (doing.empty()) break;
+        text += "  " + doing + "  " + std::to_string(view.percent) + "%";
+        if (!view.time.empty()) text += "  time remaining " + view.time;
+        break;
+      }
+      case BenchPhase::Updated: text += "; remove the radio"; break;
+      case BenchPhase::Failed: text += ": " + radio.errorLine + (radio.advice.empty() ? "" : " - " + radio.advice); break;
+      case BenchPhase::Stopped: text += ": " + radio.advice; break;
+      default: break;
+    }
+    if (live) text += "  " + Duration(clock_.ElapsedMs() - line.since);
+    return text;
+  }
+  void Print(const std::string& text) {
+    ClearLive();
+    std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+  }
+  void ClearLive() {
+    if (!interactive_ || liveLines_ == 0) return;
+    std::fprintf(out_, "\033[%zuA\r\033[J", liveLines_);
+    liveLines_ = 0;
+  }
+
+  std::mutex mutex_;
+  std::FILE* out_;
+  bool interactive_;
+  Clock& clock_;
+  std::deque<PositionLine> lines_;
+  std::vector<std::pair<std::string, uint64_t>> lastPlain_;
+  size_t liveLines_ = 0;
+  int updated_ = 0, failed_ = 0, stopped_ = 0;
+};
+
+class Bench {
+public:
+  Bench(const CliOptions& options, Clock& clock, StopSignal& stop, std::FILE* out, bool interactive)
+      : options_(options), clock_(clock), stop_(stop), board_(out, interactive, clock) {}
+
+  int Run() {
+    uint64_t scannedAt = 0;
+    for (;;) {
+      if (stop_.Raised()) end_.Raise();
+      if (!end_.Raised() && (scannedAt == 0 || clock_.ElapsedMs() - scannedAt >= 1000)) {
+        scannedAt = clock_.ElapsedMs();
+        AddPositions();
+      }
+      board_.Draw();
+      if (end_.Raised()) {
+        std::lock_guard lock(mutex_);
+        if (running_ == 0) break;
+      }
+      // Ends at once on Ctrl-C or the last radio, until then a few redraws a second.
+      if (end_.Raised()) clock_.SleepMs(100);
+      else end_.Wait(250'000);
+    }
+    for (std::thread& thread : threads_) thread.join();
+    board_.EndLive();
+    if (stop_.Raised()) return 130;
+    return board_.AnyFailed() ? 1 : 0;
+  }
+
+private:
+  // Named ports are positions from the start; a pattern's devices become positions as they appear.
+  void AddPositions() {
+    for (const std::string& port : options_.ports) {
+      if (!IsPortPattern(port)) {
+        AddPosition(port);
+        continue;
+      }
+      for (const std::string& device : Expand(port)) AddPosition(device);
+    }
+  }
+  void AddPosition(const std::string& port) {
+    if (!known_.insert(port).second) return;
+    const size_t index = board_.Add(port);
+    {
+      std::lock_guard lock(mutex_);
+      ++running_;
+    }
+    threads_.emplace_back([this, port, index] {
+      RunPosition(port, index);
+      std::lock_guard lock(mutex_);
+      --running_;
+    });
+  }
+
+  void RunPosition(const std::string& port, size_t index) {
+    const std::string device = DeviceNameFor(port);
+    RadioLink probe(CreateSystemSerialDevice(), clock_);
+    probe.WatchStop(&end_);
+    BenchPosition position(
+        {[&] { return DevicePresent(device); }, [&] { return probe.Answers(device); },
+         [&] { return Update(port, index); }, [this](uint32_t ms) { return !end_.Wait(uint64_t{ms} * 1000); },
+         [&](BenchPhase phase, const BenchRadio& radio) { Shown(index, phase, radio); }},
+        clock_);
+    while (!end_.Raised() && position.Round()) {
+    }
+  }
+
+  BenchRadio Update(const std::string& port, size_t index) {
+    RadioResult result;
+    UpdateOne(options_, index, port, clock_, stop_, board_, nullptr, registry_, result);
+    registry_.Release(result.esn, port);
+    if (result.outcome != UpdateOutcome::Completed && !result.logPath.empty())
+      board_.Event(index, "Support log: " + result.logPath);
+    if (options_.json && !result.record.empty()) {
+      std::lock_guard lock(mutex_);
+      std::printf("%s\n", result.record.c_str());
+      std::fflush(stdout);
+    }
+    return {result.outcome, result.esn, result.serial, result.errorLine,
+            result.outcome == UpdateOutcome::Failed ? result.failureAdvice : result.radioState};
+  }
+
+  void Shown(size_t index, BenchPhase phase, const BenchRadio& radio) {
+    board_.Phase(index, phase, radio);
+    if (phase != BenchPhase::Updated && phase != BenchPhase::Failed) return;
+    std::lock_guard lock(mutex_);
+    if (options_.benchCount > 0 && ++handled_ >= options_.benchCount) end_.Raise();
+  }
+
+  const CliOptions& options_;
+  Clock& clock_;
+  StopSignal& stop_;  // Ctrl-C: ends the waits and stops the updates
+  StopSignal end_;    // ends the waits only
+  BenchBoard board_;
+  EsnRegistry registry_;
+  std::mutex mutex_;
+  int running_ = 0;
+  int handled_ = 0;
+  std::set<std::string> known_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+bool IsPortPattern(const std::string& port) { return port.find_first_of("*?") != std::string::npos; }
+
+int RunBench(const CliOptions& options, Clock& clock, StopSignal& stop, std::FILE* out, bool interactive) {
+  Bench bench(options, clock, stop, out, interactive);
+  return bench.Run();
+}
+
+}  // namespace p25
