@@ -50,16 +50,6 @@ std::vector<std::string> Expand(const std::string& pattern) {
   return found;
 }
 
-// A stable link (by-path, by-id) is gone while its adapter is out, so the position waits for it.
-bool DevicePresent(const std::string& device) {
-#ifdef _WIN32
-  (void)device;
-  return true;  // a COM port that is not there fails the probe's open
-#else
-  std::error_code error;
-  return std::filesystem::exists(device, error);
-#endif
-}
 
 struct PositionLine {
   std::string port;

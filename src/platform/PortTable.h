@@ -50,4 +50,8 @@ PortTable SystemPortTable();
 // reaches COM10 and up; elsewhere the name is the device's path.
 std::string DeviceNameFor(const std::string& port);
 
+// Whether the device is there now: a stable link (by-path, by-id) is gone while its adapter is out, so
+// a bench position waits for it. A COM port that is not there fails its open instead: always true.
+bool DevicePresent(const std::string& device);
+
 }  // namespace p25
