@@ -161,7 +161,8 @@ TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
   // The same blocks went out again, and were written again.
   std::vector<std::vector<uint8_t>> writes;
   for (const auto& frame : rig.tap->written)
-    if (std::equal(kWriteFlash.begin(), kWriteFlash.end(), frame.begin())) writes.push_back(frame);
+    if (frame.size() >= kWriteFlash.size() && std::equal(kWriteFlash.begin(), kWriteFlash.end(), frame.begin()))
+      writes.push_back(frame);
   const size_t sent = writes.size();
   std::sort(writes.begin(), writes.end());
   EXPECT_LT(std::unique(writes.begin(), writes.end()) - writes.begin(), static_cast<std::ptrdiff_t>(sent));
