@@ -8,7 +8,6 @@
 #include "SimulatedLine.h"
 #include "SimulatedRadio.h"
 #include "engine/UpdateEngine.h"
-#include "engine/VersionAreaView.h"
 #include "images/Catalogue.h"
 #include "images/VersionArea.h"
 #include "platform/Clock.h"
@@ -38,12 +37,11 @@ void BM_Whole503Update(benchmark::State& state) {
     testing::FakeHost host(clock);
     ImageCatalogue catalogue;
     catalogue.LoadAll();
-    ShowVersionArea(host, DescribeVersionArea(catalogue));
-    PortTable ports;
-    ports.Add("COM1", "COM1");
-    UpdateEngine engine(link, catalogue, host, clock, ports);
+    UpdateEngine engine(link, catalogue, host, clock);
     engine.SetRecoveryDirectory("/tmp");
+    engine.ShowVersions();
     engine.Initialise();
+    engine.Select({.name = "COM1", .device = "COM1"}, kDefaultBaudIndex);
     const double cpuStart = CpuSeconds();
     const uint64_t start = clock.ElapsedMs();
     engine.OnUpdateClicked();
@@ -57,7 +55,7 @@ void BM_Whole503Update(benchmark::State& state) {
       (rebooting ? idleInReboot : idleOutsideReboot) += host.timers.IdleMs() - idleBefore;
     }
     const double cpu = CpuSeconds() - cpuStart;
-    if (engine.Values().ActivityText != "Update Completed Succesfully") state.SkipWithError("update failed");
+    if (engine.View().ActivityText != "Update Completed Succesfully") state.SkipWithError("update failed");
     const uint64_t rebootSilenceMs = options.rebootMicros / 1000;
     const uint64_t overheadMs =
         idleOutsideReboot + (idleInReboot > rebootSilenceMs ? idleInReboot - rebootSilenceMs : 0);

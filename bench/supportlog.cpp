@@ -28,10 +28,9 @@ void WriteFlashExchangeLogged(benchmark::State& state) {
   RadioLink link(std::make_unique<PromptRadio>(), clock);
   testing::FakeHost host(clock);
   ImageCatalogue catalogue;
-  PortTable ports;
-  ports.Add("COM1", "COM1");
-  UpdateEngine engine(link, catalogue, host, clock, ports);
+  UpdateEngine engine(link, catalogue, host, clock);
   engine.Initialise();
+  engine.Select({.name = "COM1", .device = "COM1"}, kDefaultBaudIndex);
   const std::string path =
       (std::filesystem::temp_directory_path() / ("p25bench-" + std::to_string(logging) + ".log")).string();
   SupportLogOptions options;

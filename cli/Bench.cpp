@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "Fleet.h"
+#include "Displays.h"
+#include "UpdateRadios.h"
 #include "app/BenchPosition.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/PortTable.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 #include "radio/RadioLink.h"
@@ -48,16 +50,6 @@ std::vector<std::string> Expand(const std::string& pattern) {
   return found;
 }
 
-// A stable link (by-path, by-id) is gone while its adapter is out, so the position waits for it.
-bool DevicePresent(const std::string& device) {
-#ifdef _WIN32
-  (void)device;
-  return true;  // a COM port that is not there fails the probe's open
-#else
-  std::error_code error;
-  return std::filesystem::exists(device, error);
-#endif
-}
 
 struct PositionLine {
   std::string port;
@@ -80,14 +72,28 @@ public:
     lines_.back().view.port = port;
     return lines_.size() - 1;
   }
-  void Update(size_t radio, const std::function<void(RadioView&)>& change) override {
-    std::lock_guard lock(mutex_);
-    change(lines_[radio].view);
-  }
   void Event(size_t radio, const std::string& text) override {
     std::lock_guard lock(mutex_);
     Print(lines_[radio].port + ": " + text);
   }
+  // The position's line carries the activity, the error and the progress.
+  void Prompt(const std::string&) override {}
+  void Activity(size_t, const std::string&) override {}
+  void Error(size_t, const std::string&, const std::string&) override {}
+  void Progress(size_t radio, const UpdateView& view) override {
+    std::lock_guard lock(mutex_);
+    ApplyView(lines_[radio].view, view);
+  }
+  void Beep() override {}
+  void LogTrouble(size_t radio, const std::string& text) override { Event(radio, "Notice: " + text); }
+  void Finished(size_t radio, const RadioResult& result) override {
+    {
+      std::lock_guard lock(mutex_);
+      lines_[radio].view.finished = true;
+    }
+    if (result.outcome == UpdateOutcome::Failed) Event(radio, result.errorLine);
+  }
+  int Conclude(const std::vector<RadioResult>&, bool) override { return 0; }
   void Phase(size_t radio, BenchPhase phase, const BenchRadio& result) {
     std::lock_guard lock(mutex_);
     PositionLine& line = lines_[radio];
@@ -112,7 +118,7 @@ public:
     }
     std::fflush(out_);
   }
-  void Draw() {
+  void Draw() override {
     std::lock_guard lock(mutex_);
     if (!interactive_) {
       // Progress at most once a second per position, and only when it has changed.
@@ -203,9 +209,8 @@ private:
 
 class Bench {
 public:
-  Bench(const CliOptions& options, std::string (*deviceName)(const std::string&), Clock& clock, StopSignal& stop,
-        std::FILE* out, bool interactive)
-      : options_(options), deviceName_(deviceName), clock_(clock), stop_(stop), board_(out, interactive, clock) {}
+  Bench(const CliOptions& options, Clock& clock, StopSignal& stop, std::FILE* out, bool interactive)
+      : options_(options), clock_(clock), stop_(stop), board_(out, interactive, clock) {}
 
   int Run() {
     uint64_t scannedAt = 0;
@@ -256,7 +261,7 @@ private:
   }
 
   void RunPosition(const std::string& port, size_t index) {
-    const std::string device = deviceName_(port);
+    const std::string device = DeviceNameFor(port);
     RadioLink probe(CreateSystemSerialDevice(), clock_);
     probe.WatchStop(&end_);
     BenchPosition position(
@@ -270,7 +275,7 @@ private:
 
   BenchRadio Update(const std::string& port, size_t index) {
     RadioResult result;
-    UpdateOne(options_, index, port, deviceName_, clock_, stop_, board_, registry_, result);
+    UpdateOne(options_, index, port, clock_, stop_, board_, nullptr, registry_, result);
     registry_.Release(result.esn, port);
     if (result.outcome != UpdateOutcome::Completed && !result.logPath.empty())
       board_.Event(index, "Support log: " + result.logPath);
@@ -279,7 +284,8 @@ private:
       std::printf("%s\n", result.record.c_str());
       std::fflush(stdout);
     }
-    return {result.outcome, result.esn, result.serial, result.errorLine, result.radioState};
+    return {result.outcome, result.esn, result.serial, result.errorLine,
+            result.outcome == UpdateOutcome::Failed ? result.failureAdvice : result.radioState};
   }
 
   void Shown(size_t index, BenchPhase phase, const BenchRadio& radio) {
@@ -290,7 +296,6 @@ private:
   }
 
   const CliOptions& options_;
-  std::string (*deviceName_)(const std::string&);
   Clock& clock_;
   StopSignal& stop_;  // Ctrl-C: ends the waits and stops the updates
   StopSignal end_;    // ends the waits only
@@ -307,9 +312,8 @@ private:
 
 bool IsPortPattern(const std::string& port) { return port.find_first_of("*?") != std::string::npos; }
 
-int RunBench(const CliOptions& options, std::string (*deviceName)(const std::string&), Clock& clock, StopSignal& stop,
-             std::FILE* out, bool interactive) {
-  Bench bench(options, deviceName, clock, stop, out, interactive);
+int RunBench(const CliOptions& options, Clock& clock, StopSignal& stop, std::FILE* out, bool interactive) {
+  Bench bench(options, clock, stop, out, interactive);
   return bench.Run();
 }
 

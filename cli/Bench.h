@@ -12,8 +12,7 @@ class StopSignal;
 
 // Runs the positions of the options until the stop (Ctrl-C) or until --bench-count radios have been
 // handled; answers the exit status as for several radios.
-int RunBench(const CliOptions& options, std::string (*deviceName)(const std::string&), Clock& clock, StopSignal& stop,
-             std::FILE* out, bool interactive);
+int RunBench(const CliOptions& options, Clock& clock, StopSignal& stop, std::FILE* out, bool interactive);
 
 // Whether a --port names every device matching it rather than one.
 bool IsPortPattern(const std::string& port);

@@ -1,8 +1,9 @@
 #pragma once
+// The terminal front end's one host: every radio, alone or one of several, is drawn through it onto a
+// Display, which renders live lines on a terminal and plain lines otherwise.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "CliOptions.h"
@@ -12,70 +13,59 @@
 namespace p25 {
 
 class Clock;
-class RadioLink;
 
-// The engine's window, drawn on a terminal: each new activity on its own line, a live progress line
-// redrawn in place (plain lines at most once a second when not a terminal), the error line, notices
-// and the question exactly as the window would show them.
+inline constexpr char kPleaseWaitText[] = "Please Wait. Do not disconnect the radio while the orange LED is lit.";
+
+// Where the radios' updates are drawn. A display is told only of changes; it decides how they look.
+class Display {
+public:
+  virtual ~Display() = default;
+  // A line that must be seen whatever the pace: notices, questions, answers, the Please-Wait notice.
+  virtual void Event(size_t radio, const std::string& text) = 0;
+  // A question's prompt, on a terminal that answers.
+  virtual void Prompt(const std::string& text) = 0;
+  // A new activity, or a new error with the reason the system gave ("" when none).
+  virtual void Activity(size_t radio, const std::string& text) = 0;
+  virtual void Error(size_t radio, const std::string& text, const std::string& reason) = 0;
+  // The progress readouts of a view.
+  virtual void Progress(size_t radio, const UpdateView& view) = 0;
+  virtual void Beep() = 0;
+  // The support log could not be written.
+  virtual void LogTrouble(size_t radio, const std::string& text) = 0;
+};
+
+// The engine's front end for one radio on a display.
 class TerminalHost final : public UpdateHost {
 public:
-  TerminalHost(std::FILE* out, std::FILE* in, bool interactive, CliAnswer answer, Clock& clock);
+  // in: where answers are read, or null when no one can answer.
+  TerminalHost(Display& display, size_t radio, std::FILE* in, CliAnswer answer, Clock& clock);
 
-  void Attach(RadioLink* link) { link_ = link; }
-  // The device the update opens, named when opening it fails.
-  void SetDevice(const std::string& device) { device_ = device; }
-
-  void ShowControl(int id, bool show) override;
-  void SetControlText(int id, const std::string& text) override;
+  bool Show(const UpdateView& view) override;
   void ShowMessage(const std::string& text) override;
-  void EnableControl(int id, bool enable) override;
-  void SetProgress(int id, int percent) override;
-  void ExchangeData(ExchangeDirection direction, WindowValues& values) override;
   void StartTimer(int id, uint32_t periodMs) override;
   void StopTimer(int id) override;
   bool AskYesNo(const std::string& text) override;
   void Beep() override;
-  bool OpenPleaseWait() override;
-  void ClosePleaseWait() override;
-  bool IsPleaseWaitOpen() const override { return pleaseWaitOpen_; }
 
   // A line shown before the question, when the front end knows something that bears on the answer.
   void SetQuestionNote(std::function<std::string()> note) { questionNote_ = std::move(note); }
+  // Why the update failed, in the system's words and what to do about it ("" when nothing to add).
+  void SetFailureReason(std::function<std::string()> reason) { failureReason_ = std::move(reason); }
 
   TimerSchedule& Timers() { return timers_; }
-  bool Visible(int id) const;
-  std::string Text(int id) const;
-  // Ends the live line so that what follows starts on a fresh line.
-  void FinishLine();
 
 private:
-  struct Control {
-    bool visible = true;
-    bool enabled = true;
-    std::string text;
-    int progress = 0;
-  };
-  Control& At(int id) { return controls_[id]; }
-  void DrawProgress(const WindowValues& values);
-  void PrintLine(const std::string& text);
-  void ExplainSystemError();
-
-  std::FILE* out_;
+  Display& display_;
+  size_t radio_;
   std::FILE* in_;
-  bool interactive_;
   CliAnswer answer_;
   Clock& clock_;
-  RadioLink* link_ = nullptr;
-  std::string device_;
   TimerSchedule timers_;
-  std::map<int, Control> controls_;
   std::string shownActivity_;
   std::string shownError_;
-  std::string lastProgress_;
-  uint64_t lastProgressMs_ = 0;
-  bool liveLine_ = false;
   bool pleaseWaitOpen_ = false;
   std::function<std::string()> questionNote_;
+  std::function<std::string()> failureReason_;
 };
 
 }  // namespace p25

@@ -155,12 +155,11 @@ void ServiceHistory::Begin(const UpdateEngine& engine) {
   record_["system"] = OperatingSystemText();
   record_["host"] = TextOrNull(HostName());
   record_["user"] = TextOrNull(UserName());
-  const PortTable& ports = engine.Ports();
-  const int row = engine.Values().selectedPortIndex;
+  const PortChoice& port = engine.Port();
   json adapter = nullptr;
-  if (row >= 0 && row < ports.Size()) {
-    const std::string& device = ports.deviceNames[static_cast<size_t>(row)];
-    record_["port"] = ports.displayNames[static_cast<size_t>(row)];
+  if (!port.device.empty()) {
+    const std::string& device = port.device;
+    record_["port"] = port.name;
     record_["device"] = ResolvedDevicePath(device);
     if (const SerialAdapter found = SerialAdapterOf(device); found.Found() || !found.stableName.empty())
       adapter = {{"vendor_id", TextOrNull(found.vendorId)},     {"product_id", TextOrNull(found.productId)},
@@ -171,7 +170,7 @@ void ServiceHistory::Begin(const UpdateEngine& engine) {
     record_["device"] = nullptr;
   }
   record_["adapter"] = adapter;
-  const int rate = engine.Values().selectedBaudIndex;
+  const int rate = engine.View().selectedBaudIndex;
   record_["rate_chosen"] = rate >= 0 && rate < kBaudRateCount ? json(kBaudRates[rate]) : json(nullptr);
 }
 
@@ -185,7 +184,7 @@ void ServiceHistory::Conclude(const UpdateEngine& engine, const char* result) {
   record_["family"] = TextOrNull(engine.FamilyText());
   record_["serial_start"] = serialStart_ ? json(*serialStart_) : json(nullptr);
   record_["serial_end"] = serialEnd_ ? json(*serialEnd_) : json(nullptr);
-  const int rate = engine.Values().selectedBaudIndex;
+  const int rate = engine.View().selectedBaudIndex;
   record_["rate"] = rate >= 0 && rate < kBaudRateCount ? json(kBaudRates[rate]) : json(nullptr);
   json images = json::array();
   const ImageCatalogue& catalogue = session_->Catalogue();
@@ -207,7 +206,7 @@ void ServiceHistory::Conclude(const UpdateEngine& engine, const char* result) {
   record_["result"] = result;
   const bool failed = std::string(result) == "failed";
   record_["failed_step"] = failed ? json(UpdateStateName(failedIn_)) : json(nullptr);
-  record_["error"] = failed ? TextOrNull(engine.Values().ErrorText) : json(nullptr);
+  record_["error"] = failed ? TextOrNull(engine.View().ErrorText) : json(nullptr);
   record_["radio_state"] = engine.DescribeRadio();
   record_["advice"] = failed ? json(engine.FailureAdvice()) : json(nullptr);
   const bool hasRecovery = !engine.RadioEsn().empty();

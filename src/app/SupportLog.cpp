@@ -156,12 +156,11 @@ void SupportLog::Begin(const UpdateEngine& engine) {
 }
 
 void SupportLog::WriteHeader(const UpdateEngine& engine) {
-  const PortTable& ports = engine.Ports();
-  const int row = engine.Values().selectedPortIndex;
-  if (row >= 0 && row < ports.Size()) {
-    const std::string& device = ports.deviceNames[static_cast<size_t>(row)];
+  const PortChoice& port = engine.Port();
+  if (!port.device.empty()) {
+    const std::string& device = port.device;
     const std::string resolved = ResolvedDevicePath(device);
-    text_ += "Port       " + ports.displayNames[static_cast<size_t>(row)] + " (device " + device +
+    text_ += "Port       " + port.name + " (device " + device +
              (resolved != device ? " = " + resolved : std::string()) + ")\n";
     const std::string adapter = SerialAdapterText(device);
     text_ += "Adapter    " + (adapter.empty() ? std::string("none found (not a USB adapter, or the system does not say)")
@@ -170,9 +169,9 @@ void SupportLog::WriteHeader(const UpdateEngine& engine) {
       text_ += "Latency    the adapter's latency timer is " + latency + " ms" +
                (std::atoi(latency.c_str()) > 1 ? ": every exchange may wait that long for the adapter" : "") + "\n";
   } else {
-    text_ += "Port       none: row " + std::to_string(row) + " of the port list is not a port\n";
+    text_ += "Port       none: no port of the list was chosen\n";
   }
-  const int rate = chosenRate_ = engine.Values().selectedBaudIndex;
+  const int rate = chosenRate_ = engine.View().selectedBaudIndex;
   text_ += "Rate       " + (rate >= 0 && rate < kBaudRateCount ? std::to_string(kBaudRates[rate]) + " chosen"
                                                               : "row " + std::to_string(rate) + ": no rate") + "\n";
   text_ += options_.trace ? "Trace      on: every byte on the line, times in ms.us, -> to the radio, <- from it\n"
@@ -192,7 +191,7 @@ void SupportLog::Conclude(const UpdateEngine* engine, const std::string& outcome
                        : std::string(", HW features not read");
     text_ += "Radio      " + radio + "\n";
     auto rateAt = [](int row) { return row >= 0 && row < kBaudRateCount ? std::to_string(kBaudRates[row]) : "none"; };
-    std::string rates = "chosen " + rateAt(chosenRate_) + ", at the end " + rateAt(engine->Values().selectedBaudIndex);
+    std::string rates = "chosen " + rateAt(chosenRate_) + ", at the end " + rateAt(engine->View().selectedBaudIndex);
     if (rates_.empty()) rates += "; the radio was not asked for a rate";
     for (size_t i = 0; i < rates_.size(); ++i)
       rates += Format("%s%u (%s)", i == 0 ? "; asked the radio for " : ", ", rates_[i].rate,
@@ -299,22 +298,19 @@ void SupportLog::RecoveryFileAction(const UpdateEngine& engine, RecoveryAction a
 void SupportLog::UpdateFailed(const UpdateEngine& engine, const LinkStatus& link) {
   if (!open_) return;
   const std::string outcome = std::string("failed in ") + UpdateStateName(failedIn_);
-  Event(outcome + ": " + engine.Values().ErrorText);
+  Event(outcome + ": " + engine.View().ErrorText);
   Detail(ErrorText(link, true));
   if (link_ != nullptr) {
-    const int row = engine.Values().selectedPortIndex;
-    const PortTable& ports = engine.Ports();
-    const std::string device = row >= 0 && row < ports.Size() ? ports.deviceNames[static_cast<size_t>(row)] : "";
-    if (const std::string reason = PortReason(link, link_->DeviceLost(), device); !reason.empty())
+    if (const std::string reason = PortReason(link, link_->DeviceLost(), engine.Port().device); !reason.empty())
       Detail("Reason: " + reason);
   }
-  Conclude(&engine, outcome, engine.Values().ErrorText, true);
+  Conclude(&engine, outcome, engine.View().ErrorText, true);
 }
 
 void SupportLog::UpdateCompleted(const UpdateEngine& engine) {
   if (!open_) return;
-  Event("completed: " + engine.Values().ActivityText);
-  Conclude(&engine, "completed", engine.Values().ActivityText);
+  Event("completed: " + engine.View().ActivityText);
+  Conclude(&engine, "completed", engine.View().ActivityText);
 }
 
 void SupportLog::UpdateStopped(const UpdateEngine& engine) {

@@ -1,7 +1,6 @@
 #include "app/UpdateSession.h"
 
 #include "app/Explanation.h"
-#include "engine/VersionAreaView.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
 #include "platform/RecoveryFolder.h"
@@ -9,13 +8,13 @@
 
 namespace p25 {
 
-UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host, PortTable ports,
+UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host,
                              const ResourceSource& resources)
     : host_(host),
       link_(std::move(device), clock),
       catalogue_(resources),
       // The engine pauses on the port's clock, so a lost adapter ends its pauses at once.
-      engine_(link_, catalogue_, host, link_.Port().PauseClock(), std::move(ports)) {
+      engine_(link_, catalogue_, host, link_.Port().PauseClock()) {
   // One folder whatever the start; records where earlier versions (the current folder) or a user
   // without the shared folder kept them are still found.
   engine_.SetRecoveryDirectory(DefaultRecoveryFolder(), {CurrentDirectory(), UserRecoveryFolder()});
@@ -23,23 +22,18 @@ UpdateSession::UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock,
 }
 
 void UpdateSession::Start(const std::string& firmwareFolder, bool reportMissing) {
-  WindowValues& values = engine_.Values();
-  host_.ExchangeData(ExchangeDirection::ToControls, values);
+  engine_.Publish();
   if (firmwareFolder.empty()) {
     catalogue_.LoadAll();
   } else {
     for (const std::string& problem : catalogue_.LoadAllFromFolder(firmwareFolder)) host_.ShowMessage(problem);
   }
-  values.ErrorDetail.clear();
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_));
+  engine_.ShowVersions();
   engine_.Initialise();
-  host_.FillLists(engine_.Ports(), kBaudRates, kBaudRateCount);
   engine_.RefreshStatus();
-  // What an update shows stays hidden until one runs.
-  for (int id : {kIdTimeCaption, kIdTimeValue, kIdBytesCaption, kIdBytesValue}) host_.ShowControl(id, false);
   if (reportMissing)
     for (const std::string& notice : catalogue_.AvailabilityMessages()) host_.ShowMessage(notice);
-  host_.ExchangeData(ExchangeDirection::ToControls, values);
+  engine_.Publish();
 }
 
 UpdateSession::~UpdateSession() = default;
@@ -64,16 +58,7 @@ void UpdateSession::Rewire() {
   link_.SetCommandObserver(&fan_);
 }
 
-void UpdateSession::Select(int portIndex, int baudIndex) {
-  engine_.Values().selectedPortIndex = portIndex;
-  engine_.Values().selectedBaudIndex = baudIndex;
-}
-
-std::string UpdateSession::SelectedDevice() const {
-  const int row = engine_.Values().selectedPortIndex;
-  const PortTable& ports = engine_.Ports();
-  return row >= 0 && row < ports.Size() ? ports.deviceNames[static_cast<size_t>(row)] : std::string();
-}
+std::string UpdateSession::SelectedDevice() const { return engine_.Port().device; }
 
 void UpdateSession::FailureWatch::UpdateFailed(const UpdateEngine&, const LinkStatus& link) {
   reason = PortReason(link, session.link_.DeviceLost(), session.SelectedDevice());
@@ -107,9 +92,7 @@ std::string UpdateSession::EndByExit() {
   }
   const RadioCondition& condition = link_.Condition();
   if (!condition.portOpened) return {};
-  const PortTable& ports = engine_.Ports();
-  const int row = engine_.Values().selectedPortIndex;
-  const std::string port = row >= 0 && row < ports.Size() ? ports.displayNames[static_cast<size_t>(row)] : "?";
+  const std::string port = engine_.Port().device.empty() ? "?" : engine_.Port().name;
   std::string radio = Esn().empty() ? std::string("a radio not yet identified")
                                     : "the radio with serial number " + std::to_string(SerialNumber()) + " (ESN " +
                                           Esn() + ")";

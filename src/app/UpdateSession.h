@@ -24,7 +24,7 @@ class StopSignal;
 
 class UpdateSession {
 public:
-  UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host, PortTable ports,
+  UpdateSession(std::unique_ptr<SerialDevice> device, Clock& clock, UpdateHost& host,
                 const ResourceSource& resources = EmbeddedResources());
   ~UpdateSession();
   UpdateSession(const UpdateSession&) = delete;
@@ -40,11 +40,12 @@ public:
     if (Running()) engine_.OnUpdateClicked();
   }
   void OnTimer(int id) { engine_.OnTimer(id); }
-  void Select(int portIndex, int baudIndex);
+  // The port and the rate's row of the next update.
+  void Select(const PortChoice& port, int baudIndex) { engine_.Select(port, baudIndex); }
 
   bool Running() const { return engine_.Outcome() == UpdateOutcome::Running; }
   UpdateOutcome Outcome() const { return engine_.Outcome(); }
-  const std::string& ErrorLine() const { return engine_.Values().ErrorText; }
+  const std::string& ErrorLine() const { return engine_.View().ErrorText; }
   int32_t SerialNumber() const { return engine_.RadioSerialNumber(); }
   const std::string& Esn() const { return engine_.RadioEsn(); }
   // The state the update left the radio in, in plain words, and after a failure what to do about it.

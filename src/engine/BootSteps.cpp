@@ -1,9 +1,10 @@
 // Boot mode, the FLASH code, the rate raise and the choice of image family.
 #include <array>
 
-#include "engine/EngineCatalogue.h"
+#include "images/Catalogue.h"
+#include "images/LoadModule.h"
+#include "images/ModuleSignature.h"
 #include "engine/UpdateEngine.h"
-#include "engine/VersionAreaView.h"
 #include "platform/Clock.h"
 #include "radio/RadioLink.h"
 
@@ -14,7 +15,7 @@ constexpr char kEveryRateRefused[] = "Radio refused every baud rate three times"
 }  // namespace
 
 StepResult UpdateEngine::StepBootMode(const PathRow&) {
-  const bool sameRadio = radioSerialNumber == 0 || SameRadioCheck();
+  const bool sameRadio = radioSerialNumber == 0 || CheckSameRadio();
   bool inBootMode = false;
   if (sameRadio) {
     link_.EnterBootMode();
@@ -44,8 +45,8 @@ StepResult UpdateEngine::StepDownloadFlash(const PathRow&) {
     ok = link_.DownloadBootCode(address, n, buffer.data());
     if (!ok) break;
   }
-  const int64_t remaining = ImageBytesRemaining(SlotName::Flash);
-  SetStepProgress(ImageBytes(SlotName::Flash), remaining);
+  const int64_t remaining = ImageBytesRemaining(catalogue_, SlotName::Flash);
+  SetStepProgress(ImageBytes(catalogue_, SlotName::Flash), remaining);
   if (!ok) return StepResult::Failure(FailureDetail::LinkTextOnly());
   if (remaining > 0 && bytesThisTick <= 0) return StepResult::Failure(FailureDetail("Failed to read FLASH image"));
   if (remaining > 0) return StepResult::Again();
@@ -83,7 +84,7 @@ StepResult UpdateEngine::StepExecuteFlash(const PathRow&) {
 }
 
 StepResult UpdateEngine::StepSetBaudRate(const PathRow&) {
-  int& index = values_.selectedBaudIndex;
+  int& index = view_.selectedBaudIndex;
   bool accepted = false;
   for (; index >= 0; --index) {
     if (index < kBaudRateCount && link_.ChangeBaudRate(kBaudRates[index])) {
@@ -94,7 +95,7 @@ StepResult UpdateEngine::StepSetBaudRate(const PathRow&) {
   if (index < 0) index = 0;
   if (accepted) {
     link_.CloseComms();
-    if (link_.OpenComms(DeviceName(), kBaudRates[index])) return StepResult::Success();
+    if (link_.OpenComms(port_.device, kBaudRates[index])) return StepResult::Success();
   }
   // Back to the boot loader; the path identifies the radio again from there.
   link_.EnterBootMode();
@@ -111,7 +112,7 @@ StepResult UpdateEngine::StepCheckCompatibility(const PathRow&) {
     return StepResult::Failure(FailureDetail("No valid load modules exist for this radio"));
   }
   // The other family's lines give way (HideDisplay on each of its slots) once there is an image to install.
-  ShowVersionArea(host_, DescribeVersionArea(catalogue_, choice.family));
+  view_.versions = DescribeVersionArea(catalogue_, choice.family);
   family501 = choice.family == ImageFamily::Family501;
   familyChosen_ = true;
   return StepResult::To(FamilyImageOf(*choice.first)->erase);

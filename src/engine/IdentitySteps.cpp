@@ -1,15 +1,14 @@
 // The radio's identity: serial number and ESN, the recovery file, the same-radio check and the
 // restore of the serial number after the update.
-#include <algorithm>
-#include <filesystem>
 #include <optional>
 
-#include "engine/EngineCatalogue.h"
+#include "images/Catalogue.h"
+#include "images/LoadModule.h"
+#include "images/ModuleSignature.h"
 #include "engine/RecoveryFile.h"
 #include "engine/UpdateEngine.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/FileSystem.h"
-#include "platform/LogFolder.h"
 #include "radio/RadioLink.h"
 
 namespace p25 {
@@ -30,62 +29,19 @@ constexpr char kNoEsnText[] = "Unable to read the radio's ESN, so its serial num
 constexpr int kIdentityReads = 3;
 }  // namespace
 
-namespace {
-std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const bool ended = folder.back() == '/' || folder.back() == PathSeparator();
-  return ended ? folder + name : folder + PathSeparator() + name;
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return a == b || std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
-}
-}  // namespace
-
-std::string UpdateEngine::RecoveryPath() const { return InFolder(recoveryDirectory_, radioEsn); }
-
-// Records of this radio kept elsewhere come first in its file here: they are older than any record
-// written here, and the first record is the one restored.
-void UpdateEngine::AdoptEarlierRecords() {
-  if (radioEsn.empty()) return;
-  std::string found;
-  std::vector<std::string> adopted;
-  std::vector<std::string> seen = {recoveryDirectory_};
-  for (const std::string& folder : earlierRecoveryDirectories_) {
-    const std::string path = InFolder(folder, radioEsn);
-    std::string contents;
-    const bool again = std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameFolder(folder, s); });
-    seen.push_back(folder);
-    if (folder.empty() || again || !ReadWholeFile(path, contents)) continue;
-    found += contents;
-    if (!found.empty() && found.back() != '\n') found += '\n';
-    adopted.push_back(path);
-  }
-  if (adopted.empty()) return;
-  std::string here;
-  // A file here that cannot be read is left as it is, and so are the others: nothing may be lost.
-  if (!ReadWholeFile(RecoveryPath(), here) && FileMayExist(RecoveryPath())) return;
-  const bool moved = ReplaceDurably(RecoveryPath(), found + here);
-  for (const std::string& path : adopted) {
-    movedFrom_ = path;
-    observer_->RecoveryFileAction(*this, RecoveryAction::MovedHere, moved && RemoveFile(path));
-  }
-}
-
 StepResult UpdateEngine::StepIdentify(const PathRow&) {
-  if (values_.selectedPortIndex < 0 || values_.selectedPortIndex >= ports_.Size())
+  if (port_.device.empty())
     return StepResult::Failure(FailureDetail("Invalid communications port name"));
-  if (values_.selectedBaudIndex < 0 || values_.selectedBaudIndex >= kBaudRateCount)
+  if (view_.selectedBaudIndex < 0 || view_.selectedBaudIndex >= kBaudRateCount)
     return StepResult::Failure(FailureDetail("Invalid baud rate selected"));
-  if (!link_.Connect(DeviceName())) return StepResult::Failure(FailureDetail::LinkTextOnly());
+  if (!link_.Connect(port_.device)) return StepResult::Failure(FailureDetail::LinkTextOnly());
   uint32_t serial = static_cast<uint32_t>(radioSerialNumber);
   if (!link_.ReadSerialNumber(serial)) {
     radioEsn.clear();
     return StepResult::SuccessNoting("Radio not responding");
   }
   radioSerialNumber = static_cast<int32_t>(serial);
-  radioAnswered_ = true;
+  identity_.Answered();
   std::string esn;
   bool gotEsn = false;
   for (int read = 0; read < kIdentityReads && !gotEsn; ++read) gotEsn = link_.ReadEsn(esn);
@@ -103,19 +59,23 @@ StepResult UpdateEngine::StepIdentify(const PathRow&) {
   } else {
     note = "Radio not responding";
   }
-  if (radioSerialNumber != 0) {
-    serialAtStart_ = radioSerialNumber;
-    esnAtStart_ = radioEsn;
-  }
+  identity_.Started(radioSerialNumber, radioEsn);
   return StepResult::SuccessNoting(note);
+}
+
+void UpdateEngine::AdoptEarlierRecords() {
+  for (const auto& [path, moved] : identity_.AdoptEarlierRecords(radioEsn)) {
+    movedFrom_ = path;
+    observer_->RecoveryFileAction(*this, RecoveryAction::MovedHere, moved);
+  }
 }
 
 StepResult UpdateEngine::StepSaveRecovery(const PathRow&) {
   if (radioEsn.empty()) return StepResult::Success();
   // The user's own folder may not be there yet; a failure shows in the append.
-  if (std::string ignored; !recoveryDirectory_.empty()) MakeFolder(recoveryDirectory_, ignored);
+  identity_.MakeRecoveryFolder();
   AdoptEarlierRecords();
-  const bool saved = AppendDurably(RecoveryPath(), FormatRecoveryRecord(radioSerialNumber), &recoveryWriteError_);
+  const bool saved = identity_.SaveRecord(radioEsn, radioSerialNumber);
   observer_->RecoveryFileAction(*this, RecoveryAction::Appended, saved);
   if (!saved) return StepResult::Failure(FailureDetail("Can not write to drive"));
   return StepResult::Success();
@@ -134,47 +94,24 @@ StepResult UpdateEngine::StepCheckSerial(const PathRow&) {
   return StepResult::Failure(FailureDetail("Update process stopped by user"));
 }
 
-bool UpdateEngine::SameRadioCheck() {
+bool UpdateEngine::CheckSameRadio() {
+  SameRadioCheck check(radioSerialNumber);
   uint32_t scratch = 0;
-  bool answered = false;
   for (int read = 0; read < kIdentityReads; ++read) {
-    if (link_.ReadSerialNumber(scratch)) answered = true;
-    if (static_cast<int32_t>(scratch) == radioSerialNumber) return true;
+    const bool answered = link_.ReadSerialNumber(scratch);
+    if (check.Read(answered, scratch)) return true;
   }
-  // A different radio: the saved number is not this radio's. Reads that all failed say nothing about
-  // which radio is there, and the file may hold the only good copy of the number.
-  if (answered && !radioEsn.empty())
+  // A different radio: the saved number is not this radio's. Reads that all failed leave the file,
+  // which may hold the only good copy of the number.
+  if (check.OtherRadio() && !radioEsn.empty())
     observer_->RecoveryFileAction(*this, RecoveryAction::RemovedOtherRadio, RemoveFile(RecoveryPath()));
   return false;
-}
-
-// The number to write back after the reboot: the file's first record of a number; in a file without
-// one, the number this same radio reported at the start. 0 is never a number to write back.
-UpdateEngine::RestorePlan UpdateEngine::PlanRestore() const {
-  RestorePlan plan;
-  if (radioEsn.empty()) return plan;
-  std::string contents;
-  if (!ReadWholeFile(RecoveryPath(), contents)) {
-    // There but unreadable (locked, no permission): it may hold the only good copy.
-    plan.keepFile = FileMayExist(RecoveryPath());
-    return plan;
-  }
-  plan.fileRead = true;
-  const KeptSerialNumber kept = ReadKeptSerialNumber(contents);
-  if (kept.number) {
-    plan.number = kept.number;
-    return plan;
-  }
-  // Records of 0 keep nothing; a damaged record may have held the number.
-  plan.keepFile = kept.damaged;
-  if (serialAtStart_ != 0 && radioEsn == esnAtStart_) plan.number = serialAtStart_;
-  return plan;
 }
 
 StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
   // The ESN read after the reboot may be the first to name this radio's file.
   AdoptEarlierRecords();
-  const RestorePlan plan = PlanRestore();
+  const RestorePlan plan = identity_.PlanRestore(radioEsn);
   // A file that held only records of 0 had nothing to restore; a missing or damaged one may have had.
   const bool restored = plan.number || (plan.fileRead && !plan.keepFile);
   if (plan.number) {
@@ -197,9 +134,9 @@ StepResult UpdateEngine::StepRestoreSerial(const PathRow&) {
                                   RemoveFile(RecoveryPath()));
   if (plan.keepFile || (plan.number && radioSerialNumber == 0))
     observer_->RecoveryFileAction(*this, RecoveryAction::Kept, true);
-  values_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
+  view_.ActivityText = restored ? "Update Completed Succesfully" : kCheckSerialText;
   if (radioSerialNumber != 0) return StepResult::Success();
-  values_.ActivityText = kRestoringText;
+  view_.ActivityText = kRestoringText;
   return StepResult::Failure(FailureDetail("No Serial Number in Target Radio"));
 }
 

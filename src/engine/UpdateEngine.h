@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ControlIds.h"
 #include "engine/EngineObserver.h"
+#include "engine/Progress.h"
+#include "engine/RadioIdentity.h"
 #include "engine/UpdateHost.h"
 #include "engine/UpdatePath.h"
 #include "engine/UpdateState.h"
@@ -27,14 +28,6 @@ inline constexpr int kDefaultBaudIndex = 2;
 
 enum class UpdateOutcome { NotStarted, Running, Completed, Failed, Cancelled };
 
-// Overall and family progress of the update, from the images' own counters.
-struct UpdateProgress {
-  int32_t percent = 0;
-  int64_t bytesRemaining = 0;
-  int64_t familyBytesRemaining = 0;
-  int64_t familyBytesDone = 0;
-};
-
 // The timer-driven state machine that updates one radio. One tick per UpdateTimer expiry; the window
 // is reached only through UpdateHost.
 class UpdateEngine {
@@ -48,10 +41,17 @@ public:
   static constexpr uint32_t kExecutePauseMs = 1000;
   static constexpr uint32_t kRebootPauseMs = 2000;
 
-  UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHost& host, Clock& clock, PortTable ports);
+  UpdateEngine(RadioLink& link, ImageCatalogue& catalogue, UpdateHost& host, Clock& clock);
 
   // The engine's part of the window's start-up: the default selections and the estimate's clock.
   void Initialise();
+  // The port and the rate's row the update will use; a front end sets them before the button is pressed.
+  void Select(const PortChoice& port, int baudIndex);
+  // Lays out the version area for the images loaded, each slot's version shown again as at start-up
+  // (ShowVersion): at start-up, and when an update ends or is stopped. Shown with the next view.
+  void ShowVersions();
+  // Hands the view to the host as it stands.
+  bool Publish();
   void OnUpdateClicked();
   void OnTimer(int id);
   void StartUpdate();
@@ -59,13 +59,12 @@ public:
   void Tick();
   void RefreshStatus();
 
-  UpdateProgress ComputeProgress() const;
-  // Writes the overall bar and the time and bytes texts for one tick.
-  void UpdateEstimate(int64_t elapsedSeconds, const UpdateProgress& progress);
 
-  WindowValues& Values() { return values_; }
-  const WindowValues& Values() const { return values_; }
-  const PortTable& Ports() const { return ports_; }
+  // What the front ends show now (the last view published, or the next one being prepared).
+  const UpdateView& View() const { return view_; }
+  // The engine's failure text, folded into the error line by the error state.
+  const std::string& ErrorDetailText() const { return ErrorDetail; }
+  const PortChoice& Port() const { return port_; }
   // Who sees the update's course (the support log); null: nobody.
   void SetObserver(EngineObserver* observer) {
     observer_ = observer != nullptr ? observer : &EngineObserver::Nobody();
@@ -74,10 +73,9 @@ public:
   // the earlier folders (where earlier versions, or another way of starting, kept it) is used and moved
   // into this folder.
   void SetRecoveryDirectory(const std::string& folder, std::vector<std::string> earlier = {}) {
-    recoveryDirectory_ = folder;
-    earlierRecoveryDirectories_ = std::move(earlier);
+    identity_.SetRecoveryDirectory(folder, std::move(earlier));
   }
-  const std::string& RecoveryDirectory() const { return recoveryDirectory_; }
+  const std::string& RecoveryDirectory() const { return identity_.RecoveryDirectory(); }
   std::string RecoveryPath() const;
   // The number this radio's recovery file keeps (its first record of a number), if it can be read.
   std::optional<int32_t> RecoveryRecord() const;
@@ -86,7 +84,7 @@ public:
   // After a failed update: what the technician should do about it.
   std::string FailureAdvice() const;
   // The OS's code for this update's failed append to the recovery file; 0 when none failed.
-  uint32_t RecoveryWriteError() const { return recoveryWriteError_; }
+  uint32_t RecoveryWriteError() const { return identity_.WriteError(); }
   // The earlier file whose records were last moved into this radio's file, for the support log.
   const std::string& MovedFrom() const { return movedFrom_; }
 
@@ -94,7 +92,7 @@ public:
   UpdateState PreviousState() const { return previousState; }
   int32_t RadioSerialNumber() const { return radioSerialNumber; }
   // The number the radio reported at this update's start; 0 when none.
-  int32_t SerialNumberAtStart() const { return serialAtStart_; }
+  int32_t SerialNumberAtStart() const { return identity_.SerialNumberAtStart(); }
   const std::string& RadioEsn() const { return radioEsn; }
   int32_t BootRetryCount() const { return bootRetryCount; }
   bool Family501() const { return family501; }
@@ -119,6 +117,8 @@ private:
   UpdateState currentState = UpdateState::Finished;
   UpdateState previousState = UpdateState::Finished;
   int32_t radioSerialNumber = 0;
+  std::string ErrorDetail;
+  bool updateRunning = false;
   std::string radioEsn;
   int32_t serialPromptCount = 0;
   int32_t bootRetryCount = 0;
@@ -158,54 +158,38 @@ private:
 
   bool WriteImageBlocks(SlotName slot, std::string& readFailure);
   bool SendImageSignature(SlotName slot);
-  bool SameRadioCheck();
+  bool CheckSameRadio();
   void AdoptEarlierRecords();
-  // What RestoreSerial writes back and whether the recovery file must stay.
-  struct RestorePlan {
-    std::optional<int32_t> number;  // never 0
-    bool fileRead = false;          // the recovery file was there and read
-    bool keepFile = false;          // it may hold the only good copy, whatever the radio reports
-  };
-  RestorePlan PlanRestore() const;
   void SetStepProgress(int64_t total, int64_t remaining);
-  // When an update ends or is stopped: ShowVersion for every slot of what the window shows now.
-  void ShowVersions();
+  // The overall bar and the time and bytes texts for one tick.
+  void UpdateEstimate(int64_t elapsedSeconds);
   UpdateState AfterSign(const FamilyImage& image) const;
 
   // The catalogue as the engine sees it.
   LoadModule* Image(SlotName slot) const;
   ModuleSignature* Signature(SlotName slot) const;
   bool Present(SlotName slot) const { return Image(slot) != nullptr; }
-  int64_t ImageBytes(SlotName slot) const;
-  int64_t ImageBytesRemaining(SlotName slot) const;
   std::string UpperName(SlotName slot) const;
 
-  std::string DeviceName() const;
-  void Show(int id);
-  void Hide(int id);
+  bool OpenPleaseWait();
+  void ClosePleaseWait();
   void StopWatchdog();
 
   RadioLink& link_;
   ImageCatalogue& catalogue_;
   UpdateHost& host_;
   Clock& clock_;
-  PortTable ports_;
-  WindowValues values_;
+  PortChoice port_;
+  UpdateView view_;
   EngineObserver* observer_ = &EngineObserver::Nobody();
-  std::string recoveryDirectory_;
-  std::vector<std::string> earlierRecoveryDirectories_;
   bool watchdogRunning_ = false;
   UpdateState activeStep_ = UpdateState::Finished;
   UpdateState failedStep_ = UpdateState::Failed;  // the step whose failure led to Failed
   std::function<void(UpdateState, bool)> stepListener_;
   std::function<std::string(const std::string&)> esnClaim_;
-  // What this radio reported at this update's start, the only number other than the recovery file's
-  // first record that may be written back into it.
-  int32_t serialAtStart_ = 0;
-  bool radioAnswered_ = false;  // the radio answered a request at the start of this update
-  std::string esnAtStart_;
-  uint32_t recoveryWriteError_ = 0;
-  std::string movedFrom_;  // the earlier file whose records AdoptEarlierRecords moved here last  // the OS's code when this update could not append its record
+  // What is known of this radio and the rules of keeping its serial number.
+  RadioIdentity identity_;
+  std::string movedFrom_;  // the earlier file whose records AdoptEarlierRecords moved here last
 };
 
 }  // namespace p25

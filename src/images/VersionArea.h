@@ -19,6 +19,7 @@ struct VersionArea {
     // "S/W Version" when the family's images all carry a .0 version and share one line.
     std::string controlCaption;
     bool dspCaptionShown = false;
+    std::string dspCaption = "DSP S/W Version:";
     Line control;  // "503+": blocks A and B share this line, which shows block A's version
     Line dsp;
   };

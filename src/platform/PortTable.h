@@ -4,6 +4,13 @@
 
 namespace p25 {
 
+// One port as an update uses it.
+struct PortChoice {
+  std::string name;     // as the technician names it ("COM3", "/dev/ttyUSB0")
+  std::string device;   // the path that opens it; empty: no port was chosen
+  std::string adapter = {};  // what is behind it, as the system says; empty when it does not
+};
+
 // The rows of the port list: what the user sees, the device each row opens and the adapter behind it
 // as the technician knows it ("FTDI FT232R USB UART (serial A12345, usb 1-2.3)"; empty when the
 // system does not say).
@@ -24,6 +31,12 @@ struct PortTable {
     return adapter.empty() ? name : name + "  " + adapter;
   }
   std::string Shown(int row) const { return Shown(row, displayNames[static_cast<size_t>(row)]); }
+  // The row's port; none outside the table.
+  PortChoice At(int row) const {
+    if (row < 0 || row >= Size()) return {};
+    const auto i = static_cast<size_t>(row);
+    return {displayNames[i], deviceNames[i], adapters[i]};
+  }
 };
 
 inline constexpr int kMaxPortRows = 10;
@@ -36,5 +49,9 @@ PortTable SystemPortTable();
 // The device a port named by the user opens: on Windows "COM3" is \\.\COM3, the only form that
 // reaches COM10 and up; elsewhere the name is the device's path.
 std::string DeviceNameFor(const std::string& port);
+
+// Whether the device is there now: a stable link (by-path, by-id) is gone while its adapter is out, so
+// a bench position waits for it. A COM port that is not there fails its open instead: always true.
+bool DevicePresent(const std::string& device);
 
 }  // namespace p25

@@ -174,7 +174,7 @@ TEST(History, RecordsACompletedAndAFailedUpdate) {
     EngineRig rig(RadioOptions(), &firmware);
     history.Attach(rig.session);
     // A row that is no port: the update fails before anything reaches the radio.
-    if (fails) rig.engine.Values().selectedPortIndex = 10;
+    if (fails) rig.engine.Select({}, kDefaultBaudIndex);
     ASSERT_TRUE(rig.RunUpdate());
   }
 

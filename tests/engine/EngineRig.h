@@ -98,7 +98,7 @@ struct EngineRig {
   explicit EngineRig(SimulatedRadio::Options options = RadioOptions(), const ResourceSource* resources = nullptr)
       : radio(options),
         host(clock),
-        session(MakeLine(), clock, host, Ports(), resources != nullptr ? *resources : GeneratedFirmware()),
+        session(MakeLine(), clock, host, resources != nullptr ? *resources : GeneratedFirmware()),
         link(session.Link()),
         catalogue(session.Catalogue()),
         engine(session.Engine()) {
@@ -107,6 +107,7 @@ struct EngineRig {
     std::filesystem::create_directories(folder);
     engine.SetRecoveryDirectory(folder.string());
     session.Start();
+    session.Select(Ports().At(0), kDefaultBaudIndex);
   }
   ~EngineRig() {
     std::error_code ignored;
@@ -142,7 +143,7 @@ struct EngineRig {
     return false;
   }
   std::filesystem::path RecoveryFile() const { return folder / radio.Esn(); }
-  std::string ErrorLine() const { return engine.Values().ErrorText; }
+  std::string ErrorLine() const { return engine.View().ErrorText; }
 
   static inline int counter = 0;
   VirtualClock clock;

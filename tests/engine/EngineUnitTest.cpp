@@ -2,11 +2,15 @@
 // and the dispatcher's handling of states that do not exist.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
 #include <iterator>
 
 #include "EngineRig.h"
 #include "support/EngineTestAccess.h"
+#include "engine/RadioIdentity.h"
 #include "engine/RecoveryFile.h"
 
 namespace p25::testing {
@@ -22,15 +26,11 @@ struct EstimateCase {
 class Estimate : public ::testing::TestWithParam<EstimateCase> {};
 
 TEST_P(Estimate, FormatsMinutesAndSecondsWithTheirSingularForms) {
-  SmallFirmware firmware;
-  EngineRig rig(RadioOptions(), &firmware);
   UpdateProgress progress;
   progress.familyBytesDone = GetParam().done;
   progress.familyBytesRemaining = GetParam().remaining;
   progress.bytesRemaining = GetParam().remaining;
-  rig.engine.UpdateEstimate(GetParam().elapsedSeconds, progress);
-  EXPECT_EQ(rig.engine.Values().TimeRemainingText, GetParam().text);
-  EXPECT_EQ(rig.engine.Values().BytesRemainingText, std::to_string(GetParam().remaining));
+  EXPECT_EQ(EstimateText(GetParam().elapsedSeconds, progress), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, Estimate,
@@ -46,11 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Engine, Estimate,
 
 TEST(Progress, FullSizeFamiliesSumToTheirTotals) {
   EngineRig rig;
-  UpdateProgress progress = rig.engine.ComputeProgress();
+  UpdateProgress progress = ComputeProgress(rig.catalogue, false);
   EXPECT_EQ(progress.bytesRemaining, 760500);
   EXPECT_EQ(progress.percent, 0);
-  EngineTestAccess::SetFamily501(rig.engine, true);
-  progress = rig.engine.ComputeProgress();
+  progress = ComputeProgress(rig.catalogue, true);
   EXPECT_EQ(progress.bytesRemaining, 638876);
   EXPECT_EQ(progress.familyBytesDone, 0);
 }
@@ -73,6 +72,56 @@ TEST(RecoveryRecord, FirstCompleteRecordWinsAndTornOnesAreSkipped) {
   damaged[7] = '9';
   EXPECT_EQ(FirstRecoveryRecord(damaged + later), 0);
   EXPECT_EQ(FirstRecoveryRecord("P25SN 12345 ZZZZ\n"), std::nullopt);
+}
+
+// The identity rules need no radio: each case hands them what the update did.
+TEST(RadioIdentity, AdvisesFromWhatTheUpdateDidWithoutARadio) {
+  using Mode = RadioCondition::Mode;
+  const struct {
+    RadioCondition condition;
+    bool answered;
+    const char* advice;  // its start
+  } cases[] = {
+      {{.portOpened = false}, false, "Nothing was sent to the radio."},
+      {{.mode = Mode::Untouched, .portOpened = true}, true, "The radio was not changed."},
+      {{.mode = Mode::Untouched, .portOpened = true}, false, "If an earlier update of this radio was stopped"},
+      {{.mode = Mode::FlashCode, .flashCodeRate = 38400, .portOpened = true}, true,
+       "The radio is running the FLASH code at 38400 baud"},
+      {{.mode = Mode::Restarted, .erased = true, .portOpened = true}, true, "The radio restarted with its new firmware;"},
+      {{.mode = Mode::BootLoader, .erased = true, .portOpened = true}, true, "Some images were erased"},
+  };
+  for (const auto& c : cases) {
+    RadioIdentity identity;
+    if (c.answered) identity.Answered();
+    EXPECT_EQ(identity.FailureAdvice(c.condition, "").rfind(c.advice, 0), 0u) << identity.FailureAdvice(c.condition, "");
+  }
+}
+
+TEST(RadioIdentity, RestoresTheFilesRecordElseTheSameRadiosNumberAndJudgesTheRadioAfterItsRestart) {
+  const auto folder = std::filesystem::temp_directory_path() / ("p25identity-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  RadioIdentity identity;
+  identity.SetRecoveryDirectory(folder.string());
+  identity.Started(4321, "ABCD");
+  RestorePlan plan = identity.PlanRestore("ABCD");  // no file: nothing kept, nothing to restore
+  EXPECT_FALSE(plan.number || plan.fileRead || plan.keepFile);
+  ASSERT_TRUE(identity.SaveRecord("ABCD", 12345));
+  EXPECT_EQ(identity.PlanRestore("ABCD").number, 12345);
+  std::filesystem::resize_file(identity.RecoveryPath("ABCD"), 5);  // torn: the start's number of the same radio
+  plan = identity.PlanRestore("ABCD");
+  EXPECT_EQ(plan.number, 4321);
+  EXPECT_TRUE(plan.keepFile);
+  std::filesystem::copy_file(identity.RecoveryPath("ABCD"), identity.RecoveryPath("EF01"));
+  EXPECT_EQ(identity.PlanRestore("EF01").number, std::nullopt);  // another radio's ESN
+  std::filesystem::remove_all(folder);
+
+  SameRadioCheck silent(7);
+  EXPECT_FALSE(silent.Read(false, 0));
+  EXPECT_FALSE(silent.OtherRadio());
+  SameRadioCheck other(7);
+  EXPECT_FALSE(other.Read(true, 8));
+  EXPECT_TRUE(other.OtherRadio());
+  EXPECT_TRUE(other.Read(true, 7));
 }
 
 TEST(Dispatcher, StateThatNamesNothingFailsInTheSameTick) {
@@ -153,14 +202,17 @@ TEST(Dispatcher, EveryStateEntersWithItsActivityTextAndReadouts) {
   static_assert(std::size(kEntries) == kLastUpdateState - kFirstUpdateState + 1);
   const std::pair<char, int> readouts[] = {
       {'O', kIdOverallProgress}, {'S', kIdStepProgress}, {'T', kIdTimeValue}, {'B', kIdBytesValue}};
+  const auto show = [](UpdateView& view, bool shown) {
+    view.overallShown = view.stepShown = view.timeShown = view.bytesShown = shown;
+  };
   for (const EntryCase& entry : kEntries) {
     SCOPED_TRACE(UpdateStateName(entry.state));
     for (bool shownBefore : {false, true}) {
       SmallFirmware firmware;
       EngineRig rig(RadioOptions(), &firmware);
       rig.engine.OnUpdateClicked();
-      for (auto [letter, id] : readouts) rig.host.ShowControl(id, shownBefore);
-      rig.engine.Values().ActivityText = "(before)";
+      show(EngineTestAccess::View(rig.engine), shownBefore);
+      EngineTestAccess::View(rig.engine).ActivityText = "(before)";
       rig.host.activities.clear();
       EngineTestAccess::SetStates(rig.engine, entry.state, static_cast<S>(0));
       rig.engine.Tick();
@@ -183,7 +235,7 @@ TEST(Dispatcher, WatchdogOutsideTheRebootWaitIsIgnored) {
   rig.engine.Tick();
   rig.engine.OnTimer(kRebootWatchdogTimer);
   EXPECT_EQ(rig.engine.CurrentState(), UpdateState::PrepareImages);
-  EXPECT_EQ(rig.engine.Values().ErrorDetail, "");
+  EXPECT_EQ(rig.engine.ErrorDetailText(), "");
 }
 
 }  // namespace

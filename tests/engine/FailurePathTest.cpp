@@ -57,8 +57,7 @@ class InvalidSelection : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(InvalidSelection, FailsBeforeThePortIsOpened) {
   SmallFirmware firmware;
   EngineRig rig(RadioOptions(), &firmware);
-  rig.host.selectPort = GetParam().port;
-  rig.host.selectBaud = GetParam().baud;
+  rig.engine.Select(EngineRig::Ports().At(GetParam().port), GetParam().baud);
   ASSERT_TRUE(rig.RunUpdate());
   ExpectFailedWith(rig, GetParam().line);
   EXPECT_TRUE(rig.line->DeviceName().empty());
@@ -148,7 +147,7 @@ TEST(FailurePath, FlashBlockFailingTwiceIsSentAgain) {
   EngineRig rig(RadioOptions(), &firmware);
   rig.tap->Lose(kWriteFlash, 6, 4);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
 }
 
 TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
@@ -158,7 +157,7 @@ TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
   EXPECT_EQ(rig.ErrorLine(), "");
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   // The same blocks went out again, and were written again.
   std::vector<std::vector<uint8_t>> writes;
   for (const auto& frame : rig.tap->written)
@@ -216,7 +215,7 @@ TEST(FailurePath, SignatureRefusedNineTimesThenAccepted) {
   options.faults.refuseSignatures = 9;
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(rig.radio.Stats().signaturesRefused, 9);
 }
 
@@ -226,8 +225,8 @@ TEST(FailurePath, RefusedRateFallsBackAndTheBaudListFollows) {
   options.faults.refusedRates = {38400};
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
-  EXPECT_EQ(rig.engine.Values().selectedBaudIndex, 1);
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().selectedBaudIndex, 1);
   EXPECT_EQ(rig.host.shown.selectedBaudIndex, 1);
 }
 
@@ -239,7 +238,7 @@ TEST(FailurePath, EveryRateRefusedThreeTimesEndsTheUpdate) {
   EXPECT_EQ(rig.engine.BootRetryCount(), 3);
   // Each retry downloads the whole FLASH code again.
   EXPECT_EQ(std::count(rig.states.begin(), rig.states.end(), S::SignFlash), 4);
-  EXPECT_EQ(rig.engine.Values().selectedBaudIndex, 0);
+  EXPECT_EQ(rig.engine.View().selectedBaudIndex, 0);
   EXPECT_EQ(FailedIn(rig), S::ExecuteFlash);
   ExpectFailedWith(rig, "Error: Radio refused every baud rate three times");
 }
@@ -249,7 +248,7 @@ TEST(FailurePath, HwFeaturesFailingRunsTheFlashCodeAgain) {
   EngineRig rig(RadioOptions(), &firmware);
   rig.tap->Lose(kReadHwFeatures, 3);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(std::count(rig.states.begin(), rig.states.end(), S::ExecuteFlash), 2);
 }
 
@@ -310,7 +309,7 @@ TEST(FailurePath, SignControlAWithoutControlBOrDspGoesToTheReboot) {
   const auto signedA = std::find(rig.states.begin(), rig.states.end(), S::SignControlA);
   ASSERT_NE(signedA, rig.states.end());
   EXPECT_EQ(*(signedA + 1), S::RebootRadio);
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
 }
 
 // An image whose text ends before the words its header counts: the tick that reads nothing says so.
@@ -422,7 +421,7 @@ TEST(FailurePath, CancelDuringTheRebootWaitLeavesNothingToEndTheNextUpdatesWait)
   EXPECT_EQ(rig.host.beeps, 0);
   rig.clock.SleepMs(10000);  // the radio finishes its restart
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(rig.host.pleaseWaitOpened, 2);
   EXPECT_EQ(rig.radio.Stats().reboots, 2);
 }
@@ -445,7 +444,7 @@ TEST(FailurePath, DifferentEsnAfterTheRebootCompletesAsUnrestoredAndKeepsTheFirs
   ASSERT_TRUE(rig.RunUntilFinished());
   EXPECT_EQ(rig.engine.RadioEsn(), "12345555");
   ASSERT_EQ(rig.host.notices.size(), 1u);
-  EXPECT_EQ(rig.engine.Values().ActivityText,
+  EXPECT_EQ(rig.engine.View().ActivityText,
             "Update completed, but the radio's settings were not restored: check the radio's serial number. "
             "The update may have to be restarted");
   EXPECT_EQ(rig.host.Text(kIdUpdateButton), "&OK");
@@ -471,8 +470,8 @@ TEST(FailurePath, MissingRecoveryFileAtTheEndAsksToCheckTheSerialNumber) {
   ASSERT_TRUE(rig.RunUntilFinished());
   ASSERT_EQ(rig.host.notices.size(), 1u);
   EXPECT_EQ(rig.host.Text(kIdUpdateButton), "&OK");
-  EXPECT_NE(rig.engine.Values().ActivityText, "Update Completed Succesfully");
-  EXPECT_NE(rig.engine.Values().ActivityText.find("serial number"), std::string::npos);
+  EXPECT_NE(rig.engine.View().ActivityText, "Update Completed Succesfully");
+  EXPECT_NE(rig.engine.View().ActivityText.find("serial number"), std::string::npos);
   EXPECT_EQ(rig.radio.SerialNumber(), 12345u);
 }
 
@@ -485,10 +484,10 @@ TEST(FailurePath, CancelInTheMiddleStopsEverythingAndKeepsTheRecord) {
   EXPECT_FALSE(rig.host.timers.Running(kUpdateTimer));
   EXPECT_FALSE(rig.link.IsOpen());
   EXPECT_EQ(rig.host.Text(kIdUpdateButton), "&Update");
-  EXPECT_TRUE(rig.host.controls[kIdPortList].enabled);
+  EXPECT_TRUE(rig.host.Enabled(kIdPortList));
   EXPECT_TRUE(rig.host.Visible(kIdPicture));
   EXPECT_FALSE(rig.host.Visible(kIdOverallProgress));
-  EXPECT_EQ(rig.engine.Values().ActivityText, "");
+  EXPECT_EQ(rig.engine.View().ActivityText, "");
   EXPECT_TRUE(std::filesystem::exists(rig.RecoveryFile()));
   EXPECT_EQ(rig.host.beeps, 0);
 }
@@ -588,7 +587,7 @@ TEST(FailurePath, RecordsKeptInAnEarlierFolderComeFirstAndMoveIntoTheFolder) {
   std::ofstream(earlier / "1234ABCD", std::ios::binary) << FormatRecoveryRecord(0) + FormatRecoveryRecord(777);
   rig.engine.SetRecoveryDirectory((rig.folder / "new").string(), {earlier.string()});
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(rig.radio.SerialNumber(), 777u);
   EXPECT_FALSE(std::filesystem::exists(earlier / "1234ABCD"));
   EXPECT_FALSE(std::filesystem::exists(rig.folder / "new" / "1234ABCD"));

@@ -174,7 +174,7 @@ TEST_P(UnwritableLog, ChangesNothingButOneNotice) {
   LoggedUpdate(logged, log);
   EXPECT_EQ(logged.states, plain.states);
   EXPECT_EQ(logged.ErrorLine(), plain.ErrorLine());
-  EXPECT_EQ(logged.engine.Values().ActivityText, plain.engine.Values().ActivityText);
+  EXPECT_EQ(logged.engine.View().ActivityText, plain.engine.View().ActivityText);
   EXPECT_EQ(logged.radio.Stats().requests, plain.radio.Stats().requests);
   EXPECT_EQ(logged.clock.ElapsedMicros(), plain.clock.ElapsedMicros());
   ASSERT_EQ(logged.host.notices.size(), plain.host.notices.size() + 1);

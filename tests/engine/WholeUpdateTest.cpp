@@ -62,9 +62,9 @@ TEST(WholeUpdate, Family503RunsEveryStateInOrderAndRestoresTheSerialNumber) {
                                    S::WriteControlB, S::SignControlB,  S::EraseDsp,      S::WriteDsp,
                                    S::SignDsp,       S::RebootRadio,   S::AwaitRestart};
   EXPECT_EQ(rig.states, expected);
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(rig.host.Text(kIdUpdateButton), "&OK");
-  EXPECT_EQ(rig.engine.Values().ErrorText, "");
+  EXPECT_EQ(rig.engine.View().ErrorText, "");
   EXPECT_EQ(rig.host.beeps, 0);
   for (SlotName slot : {SlotName::ControlA, SlotName::ControlB, SlotName::Dsp}) ExpectFlashHolds(rig, slot);
   EXPECT_EQ(rig.radio.Stats().signaturesAccepted, 4);
@@ -78,9 +78,9 @@ TEST(WholeUpdate, Family503RunsEveryStateInOrderAndRestoresTheSerialNumber) {
   // The family chosen hides the other family's version rows.
   EXPECT_FALSE(rig.host.Visible(1022));
   // Full-size set: 760500 bytes in all; everything sent at the end.
-  EXPECT_EQ(rig.engine.Values().BytesRemainingText, "0");
-  EXPECT_EQ(rig.host.controls[kIdOverallProgress].progress, 100);
-  const auto& overall = rig.host.controls[kIdOverallProgress].progressHistory;
+  EXPECT_EQ(rig.engine.View().BytesRemainingText, "0");
+  EXPECT_EQ(rig.host.Progress(kIdOverallProgress), 100);
+  const auto& overall = rig.host.overallHistory;
   EXPECT_TRUE(std::is_sorted(overall.begin(), overall.end()));
   // The bytes readout starts at the full total, and the FLASH code alone is 2 per cent.
   EXPECT_NE(std::find(overall.begin(), overall.end(), 2), overall.end());
@@ -96,7 +96,7 @@ TEST(WholeUpdate, Family501WritesControlAndDsp501) {
                                    S::EraseControl,  S::WriteControl,  S::SignControl,  S::EraseDsp501,
                                    S::WriteDsp501,   S::SignDsp501,    S::RebootRadio,  S::AwaitRestart};
   EXPECT_EQ(rig.states, expected);
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_TRUE(rig.engine.Family501());
   for (SlotName slot : {SlotName::Control, SlotName::Dsp501}) ExpectFlashHolds(rig, slot);
   EXPECT_EQ(rig.radio.SerialNumber(), 12345u);
@@ -113,21 +113,21 @@ TEST(WholeUpdate, BlocksPerTickProgressAndEstimateFollowTheImages) {
   S estimatedIn = S::Finished;
   while (rig.engine.CurrentState() != S::Finished) {
     ASSERT_TRUE(rig.host.timers.PumpOnce(rig.engine, rig.clock));
-    if (firstEstimate.empty() && !rig.engine.Values().TimeRemainingText.empty()) {
-      firstEstimate = rig.engine.Values().TimeRemainingText;
+    if (firstEstimate.empty() && !rig.engine.View().TimeRemainingText.empty()) {
+      firstEstimate = rig.engine.View().TimeRemainingText;
       estimatedIn = rig.engine.PreviousState();
     }
     if (rig.engine.PreviousState() == S::DownloadFlash) {
       ++downloadTicks;
-      stepBar.push_back(rig.host.controls[kIdStepProgress].progress);
+      stepBar.push_back(rig.host.Progress(kIdStepProgress));
     }
     if (rig.engine.PreviousState() == S::BootMode) {
-      EXPECT_EQ(rig.engine.Values().BytesRemainingText, "760500");
-      EXPECT_EQ(rig.host.controls[kIdOverallProgress].progress, 0);
+      EXPECT_EQ(rig.engine.View().BytesRemainingText, "760500");
+      EXPECT_EQ(rig.host.Progress(kIdOverallProgress), 0);
     }
     if (rig.engine.PreviousState() == S::ExecuteFlash) {
-      EXPECT_EQ(rig.host.controls[kIdOverallProgress].progress, 2);
-      EXPECT_EQ(rig.engine.Values().BytesRemainingText, std::to_string(760500 - 18740));
+      EXPECT_EQ(rig.host.Progress(kIdOverallProgress), 2);
+      EXPECT_EQ(rig.engine.View().BytesRemainingText, std::to_string(760500 - 18740));
     }
     if (rig.engine.PreviousState() == S::AwaitRestart) break;
   }
@@ -139,14 +139,14 @@ TEST(WholeUpdate, BlocksPerTickProgressAndEstimateFollowTheImages) {
   // it has come down to nothing when the radio is told to reboot.
   EXPECT_EQ(estimatedIn, S::WriteControlB);
   EXPECT_EQ(firstEstimate, "7 mins  28 secs");
-  EXPECT_EQ(rig.engine.Values().TimeRemainingText, "0 min  0 sec");
+  EXPECT_EQ(rig.engine.View().TimeRemainingText, "0 min  0 sec");
 }
 
 TEST(WholeUpdate, SmallSetWritesEveryImage) {
   SmallFirmware firmware;
   EngineRig rig(RadioOptions(), &firmware);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   for (const char* name : {"controlA", "controlB", "dsp"}) {
     for (const auto& image : SmallFirmware::Table()) {
       if (std::string(image.name) == name) {
@@ -180,7 +180,7 @@ TEST(WholeUpdate, UnsignedBootLoaderGetsTheFlashCodeWithoutItsSignature) {
   options.signedBoot = false;  // refuses ConfirmedReboot
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   const std::string start = "ReadSerial ReadEsn ReadSerial BootMode*2 Confirmed BootCode*3 Execute Rate ReadHw ";
   EXPECT_EQ(Requests(rig).substr(0, start.size()), start);
   EXPECT_EQ(std::count(rig.states.begin(), rig.states.end(), S::SignFlash), 0);
@@ -203,7 +203,7 @@ TEST_P(PartialSet, InstallsWhatTheFamilyHasInItsOrder) {
   options.hwFeatures = GetParam().hwFeatures;
   EngineRig rig(options, &firmware);
   ASSERT_TRUE(rig.RunUpdate());
-  EXPECT_EQ(rig.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   const auto chosen = std::find(rig.states.begin(), rig.states.end(), S::CheckCompatibility);
   const auto reboot = std::find(chosen, rig.states.end(), S::RebootRadio);
   ASSERT_NE(reboot, rig.states.end());
@@ -251,7 +251,7 @@ TEST(WholeUpdate, ResumesAfterSerialNumberLossAndRestoresTheFirstSavedNumber) {
   second.host.answers = {true};
   ASSERT_TRUE(second.RunUpdate());
   EXPECT_EQ(second.host.questions.size(), 1u);
-  EXPECT_EQ(second.engine.Values().ActivityText, "Update Completed Succesfully");
+  EXPECT_EQ(second.engine.View().ActivityText, "Update Completed Succesfully");
   EXPECT_EQ(second.radio.SerialNumber(), 12345u);
   EXPECT_FALSE(std::filesystem::exists(second.RecoveryFile()));
   std::filesystem::remove(state);

@@ -10,6 +10,7 @@ struct EngineTestAccess {
     engine.previousState = previous;
   }
   static void SetCurrentState(UpdateEngine& engine, UpdateState current) { engine.currentState = current; }
+  static UpdateView& View(UpdateEngine& engine) { return engine.view_; }
   static void SetFamily501(UpdateEngine& engine, bool family501) { engine.family501 = family501; }
 };
 

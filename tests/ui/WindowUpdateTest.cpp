@@ -83,8 +83,8 @@ private slots:
     rig.Start();
     rig.At<QComboBox>(kIdPortList)->setCurrentIndex(9);
     rig.Click(kIdUpdateButton);
-    QCOMPARE(rig.Engine().Values().selectedPortIndex, 9);
-    QCOMPARE(rig.Engine().Values().selectedBaudIndex, 2);
+    QCOMPARE(QString::fromStdString(rig.Engine().Port().name), QStringLiteral("COM10"));
+    QCOMPARE(rig.Engine().View().selectedBaudIndex, 2);
     QVERIFY(QTest::qWaitFor([&] { return rig.line->IsOpen(); }));
     QCOMPARE(QString::fromStdString(rig.line->DeviceName()), QStringLiteral("\\\\.\\COM10"));
     QCOMPARE(rig.At<QComboBox>(kIdPortList)->currentText(), QStringLiteral("COM10"));
@@ -157,7 +157,7 @@ private slots:
     QVERIFY(QTest::qWaitFor(
         [&] {
           return rig.Engine().PreviousState() == UpdateState::WriteControlB &&
-                 !rig.Engine().Values().TimeRemainingText.empty() &&
+                 !rig.Engine().View().TimeRemainingText.empty() &&
                  rig.At<QProgressBar>(kIdStepProgress)->value() >= 40;
         },
         60000));
@@ -166,7 +166,7 @@ private slots:
       QVERIFY2(rig.Shown(id), qPrintable(QString::number(id)));
     QVERIFY(!rig.Shown(kIdPicture) && !rig.Shown(kIdErrorLine));
     QCOMPARE(rig.Text(kIdActivityLine), QStringLiteral("Downloading CONTROL code block 2 to radio"));
-    QCOMPARE(rig.Text(kIdTimeValue), QString::fromStdString(rig.Engine().Values().TimeRemainingText));
+    QCOMPARE(rig.Text(kIdTimeValue), QString::fromStdString(rig.Engine().View().TimeRemainingText));
     SaveScreenshot(rig.dialog.get(), QStringLiteral("window-updating.png"));
     rig.Click(kIdUpdateButton);
     QCOMPARE(rig.Text(kIdUpdateButton), QStringLiteral("&Update"));
@@ -182,7 +182,7 @@ private slots:
     QVERIFY(rig.RunUntilFinished());
     const QString error = rig.Text(kIdErrorLine);
     QVERIFY2(error.startsWith(QStringLiteral("Error: ")), qPrintable(error));
-    QCOMPARE(error, QString::fromStdString(rig.Engine().Values().ErrorText));
+    QCOMPARE(error, QString::fromStdString(rig.Engine().View().ErrorText));
     QVERIFY(rig.Shown(kIdErrorLine));
     QCOMPARE(rig.Text(kIdUpdateButton), QStringLiteral("&Cancel"));
     // The engine keeps ticking in Finished; what the error line covers stays hidden.

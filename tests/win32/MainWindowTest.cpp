@@ -18,7 +18,7 @@
 #include "SimulatedRadio.h"
 #include "UpdateDialog.h"
 #include "Version.h"
-#include "engine/ControlIds.h"
+#include "ui/common/ControlIds.h"
 #include "platform/Clock.h"
 #include "support/FolderFirmware.h"
 #include "ui/common/WindowDescription.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/ControlIds.h"
+#include "ui/common/ControlIds.h"
 #include "images/Catalogue.h"
 #include "platform/Resources.h"
 

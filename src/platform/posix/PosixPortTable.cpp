@@ -78,4 +78,9 @@ PortTable SystemPortTable() {
 
 std::string DeviceNameFor(const std::string& port) { return port; }
 
+bool DevicePresent(const std::string& device) {
+  std::error_code error;
+  return std::filesystem::exists(device, error);
+}
+
 }  // namespace p25

@@ -14,6 +14,8 @@ PortTable SystemPortTable() {
   return table;
 }
 
+bool DevicePresent(const std::string&) { return true; }
+
 std::string DeviceNameFor(const std::string& port) {
   const bool bare = port.size() > 3 && (port[0] == 'C' || port[0] == 'c') && (port[1] == 'O' || port[1] == 'o') &&
                     (port[2] == 'M' || port[2] == 'm') &&

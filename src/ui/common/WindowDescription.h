@@ -10,7 +10,7 @@
 #include "platform/LogFolder.h"
 
 #include "Version.h"
-#include "engine/ControlIds.h"
+#include "ui/common/ControlIds.h"
 
 namespace p25::ui {
 
@@ -63,8 +63,8 @@ struct WindowTemplate {
 
 using K = ControlKind;
 
-// The main window. Start-up replaces its title and hides or shows the version area (engine/
-// VersionAreaView.cpp); the engine shows the status controls during an update.
+// The main window. Start-up replaces its title and hides or shows the version area (the view, mapped in
+// ViewControls.cpp); the engine shows the status controls during an update.
 inline constexpr ControlTemplate kMainControls[] = {
     {kIdUpdateButton, K::DefaultButton, "&Update", {34, 156, 50, 14}, kPlain, true},
     {kIdExitButton, K::PushButton, "&Exit", {111, 156, 50, 14}, kPlain, true},

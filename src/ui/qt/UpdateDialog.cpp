@@ -30,11 +30,11 @@ UpdateDialog::UpdateDialog(std::unique_ptr<SerialDevice> device, Clock& clock, P
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       clock_(clock, painter_),
-      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, std::move(ports),
-               resources),
+      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, resources),
       about_(this),
       help_(this),
-      pleaseWait_(this) {
+      pleaseWait_(this),
+      ports_(std::move(ports)) {
   setObjectName(QStringLiteral("UpdateDialog"));
   setFont(WindowFont());
   units_ = DialogUnits::ForFont(font());
@@ -91,6 +91,7 @@ QTimer* UpdateDialog::Timer(int id) const {
 
 bool UpdateDialog::InitDialog() {
   setWindowIcon(ProgramIcon());
+  FillLists();
   session_.Start();
   Control(kIdUpdateButton)->setFocus();
   // An update that an earlier Exit left unfinished is told once the window is up.
@@ -99,9 +100,10 @@ bool UpdateDialog::InitDialog() {
   return true;
 }
 
-void UpdateDialog::FillLists(const PortTable& ports, const uint32_t* rates, int rateCount) {
+void UpdateDialog::FillLists() {
+  const PortTable& ports = ports_;
   auto* baudList = static_cast<QComboBox*>(Control(kIdBaudList));
-  for (int i = 0; i < rateCount; ++i) baudList->insertItem(i, QString::number(rates[i]));
+  for (int i = 0; i < kBaudRateCount; ++i) baudList->insertItem(i, QString::number(kBaudRates[i]));
   auto* portList = static_cast<QComboBox*>(Control(kIdPortList));
   int widest = 0;
   for (int i = 0; i < ports.Size(); ++i) {
@@ -139,7 +141,12 @@ void UpdateDialog::RunEngine(const std::function<void()>& call) {
 void UpdateDialog::OnUpdateClicked() {
   // Presses wait in the queue while the engine works; this only guards against a direct call.
   if (painter_.Active() || exited_) return;
-  RunEngine([this] { session_.PressUpdate(); });
+  RunEngine([this] {
+    // The list's row becomes the port itself: the engine never sees the list.
+    session_.Select(ports_.At(static_cast<QComboBox*>(Control(kIdPortList))->currentIndex()),
+                    static_cast<QComboBox*>(Control(kIdBaudList))->currentIndex());
+    session_.PressUpdate();
+  });
 }
 
 void UpdateDialog::OnTimer(int id) {
@@ -188,49 +195,43 @@ void UpdateDialog::KeepSupportLog(const std::string& folder, bool trace) {
   session_.KeepSupportLog(std::move(options));
 }
 
-void UpdateDialog::ShowControl(int id, bool show) {
-  if (QWidget* control = Control(id)) control->setVisible(show);
+bool UpdateDialog::Show(const UpdateView& view) {
+  const std::vector<ui::ControlState> states = ui::ControlStates(view);
+  for (size_t i = 0; i < states.size(); ++i) Apply(shown_[i], states[i]);
+  shown_ = states;
+  if (view.pleaseWait == pleaseWaitShown_) return true;
+  pleaseWaitShown_ = view.pleaseWait;
+  if (!view.pleaseWait) {
+    ClosePleaseWait();
+    return true;
+  }
+  if (OpenPleaseWait()) return true;
+  pleaseWaitShown_ = false;
+  return false;
 }
 
-void UpdateDialog::SetControlText(int id, const std::string& text) {
-  QWidget* control = Control(id);
-  const QString value = QString::fromStdString(text);
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    button->setText(value);
+void UpdateDialog::Apply(const ui::ControlState& before, const ui::ControlState& state) {
+  QWidget* control = Control(state.id);
+  if (control == nullptr) return;
+  const QString text = QString::fromStdString(state.text);
+  const bool content = state.text != before.text || state.value != before.value;
+  if (!content) {
+    // Only what changed is written: rewriting a control makes it flicker on every tick.
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
-    label->setText(value);
+    label->setText(text);
   } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-    group->setTitle(value);
+    group->setTitle(text);
   } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
-    field->setText(value);
+    field->setText(text);
+  } else if (auto* bar = qobject_cast<QProgressBar*>(control)) {
+    bar->setValue(std::clamp(state.value, 0, 100));
+  } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+    list->setCurrentIndex(state.value >= 0 && state.value < list->count() ? state.value : -1);
   }
-}
-
-void UpdateDialog::EnableControl(int id, bool enable) {
-  if (QWidget* control = Control(id)) control->setEnabled(enable);
-}
-
-void UpdateDialog::SetProgress(int id, int percent) {
-  if (auto* bar = qobject_cast<QProgressBar*>(Control(id))) bar->setValue(std::clamp(percent, 0, 100));
-}
-
-void UpdateDialog::ExchangeData(ExchangeDirection direction, WindowValues& values) {
-  auto* portList = static_cast<QComboBox*>(Control(kIdPortList));
-  auto* baudList = static_cast<QComboBox*>(Control(kIdBaudList));
-  if (direction == ExchangeDirection::FromControls) {
-    values.selectedPortIndex = portList->currentIndex();
-    values.selectedBaudIndex = baudList->currentIndex();
-    return;
-  }
-  SetControlText(kIdActivityLine, values.ActivityText);
-  SetControlText(kIdErrorLine, values.ErrorText);
-  SetControlText(kIdTimeValue, values.TimeRemainingText);
-  SetControlText(kIdBytesValue, values.BytesRemainingText);
-  const auto select = [](QComboBox* list, int index) {
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
-  };
-  select(portList, values.selectedPortIndex);
-  select(baudList, values.selectedBaudIndex);
+  if (state.enabled != before.enabled) control->setEnabled(state.enabled);
+  if (state.visible != before.visible) control->setVisible(state.visible);
 }
 
 QTimer* UpdateDialog::EnsureTimer(int id) {

@@ -11,6 +11,7 @@
 #include "platform/PortTable.h"
 #include "platform/Resources.h"
 #include "radio/RadioLink.h"
+#include "ui/common/ViewControls.h"
 #include "ui/common/WaitPainting.h"
 
 class QMenuBar;
@@ -53,20 +54,16 @@ public:
   bool EngineBusy() const { return painter_.Active(); }
 
   // UpdateHost.
-  void ShowControl(int id, bool show) override;
-  void SetControlText(int id, const std::string& text) override;
+  bool Show(const UpdateView& view) override;
   void ShowMessage(const std::string& text) override;
-  void EnableControl(int id, bool enable) override;
-  void SetProgress(int id, int percent) override;
-  void ExchangeData(ExchangeDirection direction, WindowValues& values) override;
   void StartTimer(int id, uint32_t periodMs) override;
   void StopTimer(int id) override;
   bool AskYesNo(const std::string& text) override;
   void Beep() override;
-  bool OpenPleaseWait() override;
-  void ClosePleaseWait() override;
-  bool IsPleaseWaitOpen() const override;
-  void FillLists(const PortTable& ports, const uint32_t* rates, int rateCount) override;
+
+  bool OpenPleaseWait();
+  void ClosePleaseWait();
+  bool IsPleaseWaitOpen() const;
 
   // The control with this id, or null.
   QWidget* Control(int id) const;
@@ -88,6 +85,8 @@ protected:
 
 private:
   void BuildMenu();
+  void FillLists();
+  void Apply(const ui::ControlState& before, const ui::ControlState& state);
   QTimer* EnsureTimer(int id);
   // Runs an engine call with painting during its waits; a watchdog expiry that arrived meanwhile is
   // delivered after it.
@@ -105,6 +104,9 @@ private:
   QAction* helpAbout_ = nullptr;
   std::map<int, QWidget*> controls_;
   std::map<int, QTimer*> timers_;
+  PortTable ports_;
+  std::vector<ui::ControlState> shown_ = ui::CreatedStates();  // what the controls show
+  bool pleaseWaitShown_ = false;
   std::function<void()> exitAction_;
   bool watchdogPending_ = false;
   bool exited_ = false;

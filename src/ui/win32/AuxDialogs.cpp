@@ -1,6 +1,6 @@
 #include "AuxDialogs.h"
 
-#include "engine/ControlIds.h"
+#include "ui/common/ControlIds.h"
 #include "ui/common/WindowDescription.h"
 
 namespace p25 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Explanation.h"
-#include "engine/ControlIds.h"
+#include "ui/common/ControlIds.h"
 #include "platform/SerialDevice.h"
 #include "ui/common/WindowDescription.h"
 
@@ -31,11 +31,11 @@ UpdateDialog::UpdateDialog(HINSTANCE instance, std::unique_ptr<SerialDevice> dev
     : instance_(instance),
       icon_(LoadIconA(instance, MAKEINTRESOURCEA(P25_IDI_PROGRAM))),
       clock_(clock, painter_),
-      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, std::move(ports),
-               resources),
+      session_(std::make_unique<PaintingSerialDevice>(std::move(device), painter_), clock_, *this, resources),
       about_(instance),
       help_(instance),
-      pleaseWait_(instance) {}
+      pleaseWait_(instance),
+      ports_(std::move(ports)) {}
 
 UpdateDialog::~UpdateDialog() {
   if (window_ != nullptr) DestroyWindow(window_);
@@ -112,7 +112,14 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<INT_PTR>(icon_);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kIdUpdateButton: RunEngine([this] { session_.PressUpdate(); }); return TRUE;
+        case kIdUpdateButton:
+          RunEngine([this] {
+            // The list's row becomes the port itself: the engine never sees the list.
+            session_.Select(ports_.At(static_cast<int>(SendDlgItemMessageA(window_, kIdPortList, CB_GETCURSEL, 0, 0))),
+                            static_cast<int>(SendDlgItemMessageA(window_, kIdBaudList, CB_GETCURSEL, 0, 0)));
+            session_.PressUpdate();
+          });
+          return TRUE;
         case kIdExitButton: OnExitClicked(); return TRUE;
         case P25_ID_HELP_ABOUT: about_.Run(window_); return TRUE;
         case P25_ID_HELP_CONTROLS: help_.Open(window_); return TRUE;
@@ -145,6 +152,7 @@ BOOL UpdateDialog::InitDialog() {
   AddAboutToSystemMenu();
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  FillLists();
   // Missing images are told before the window shows: it appears once start-up is complete.
   session_.Start();
   // An update that an earlier Exit left unfinished is told once the window is up.
@@ -161,17 +169,17 @@ void UpdateDialog::AddAboutToSystemMenu() {
   AppendMenuA(menu, MF_STRING, P25_IDM_ABOUT_BOX, text);
 }
 
-void UpdateDialog::FillLists(const PortTable& ports, const uint32_t* rates, int rateCount) {
-  for (int i = 0; i < rateCount; ++i)
+void UpdateDialog::FillLists() {
+  for (int i = 0; i < kBaudRateCount; ++i)
     SendDlgItemMessageA(window_, kIdBaudList, CB_INSERTSTRING, static_cast<WPARAM>(i),
-                        reinterpret_cast<LPARAM>(std::to_string(rates[i]).c_str()));
+                        reinterpret_cast<LPARAM>(std::to_string(kBaudRates[i]).c_str()));
   // The name first: the closed list is narrow; the opened one is made wide enough for the adapters.
   const HWND portList = GetDlgItem(window_, kIdPortList);
   const HDC dc = GetDC(portList);
   const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(portList, WM_GETFONT, 0, 0)));
   LONG widest = 0;
-  for (int i = 0; i < ports.Size(); ++i) {
-    const std::string shown = ports.Shown(i);
+  for (int i = 0; i < ports_.Size(); ++i) {
+    const std::string shown = ports_.Shown(i);
     SendMessageA(portList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(shown.c_str()));
     SIZE extent{};
     if (GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent)) widest = std::max(widest, extent.cx);
@@ -179,6 +187,7 @@ void UpdateDialog::FillLists(const PortTable& ports, const uint32_t* rates, int 
   SelectObject(dc, font);
   ReleaseDC(portList, dc);
   SendMessageA(portList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXVSCROLL)), 0);
+  SendMessageA(portList, CB_SETCURSEL, 0, 0);
   SetWindowTextA(window_, ui::kMainWindowTitle);
 }
 
@@ -205,8 +214,35 @@ void UpdateDialog::OnExitClicked() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
-void UpdateDialog::ShowControl(int id, bool show) {
-  if (HWND control = GetDlgItem(window_, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+bool UpdateDialog::Show(const UpdateView& view) {
+  if (window_ == nullptr) return true;
+  const std::vector<ui::ControlState> states = ui::ControlStates(view);
+  for (size_t i = 0; i < states.size(); ++i) Apply(shown_[i], states[i]);
+  shown_ = states;
+  if (view.pleaseWait == pleaseWaitShown_) return true;
+  pleaseWaitShown_ = view.pleaseWait;
+  if (!view.pleaseWait) {
+    ClosePleaseWait();
+    return true;
+  }
+  if (OpenPleaseWait()) return true;
+  pleaseWaitShown_ = false;
+  return false;
+}
+
+void UpdateDialog::Apply(const ui::ControlState& before, const ui::ControlState& state) {
+  const int id = state.id;
+  if (state.text != before.text) SetControlText(id, state.text);
+  if (state.value != before.value) {
+    if (state.kind == ui::ControlKind::ProgressBar)
+      SendDlgItemMessageA(window_, id, PBM_SETPOS, static_cast<WPARAM>(state.value), 0);
+    else if (state.kind == ui::ControlKind::DropList)
+      SendDlgItemMessageA(window_, id, CB_SETCURSEL, static_cast<WPARAM>(state.value), 0);
+  }
+  HWND control = GetDlgItem(window_, id);
+  if (control == nullptr) return;
+  if (state.enabled != before.enabled) EnableWindow(control, state.enabled ? TRUE : FALSE);
+  if (state.visible != before.visible) ShowWindow(control, state.visible ? SW_SHOW : SW_HIDE);
 }
 
 void UpdateDialog::SetControlText(int id, const std::string& text) {
@@ -225,29 +261,6 @@ void UpdateDialog::ShowMessage(const std::string& text) {
 
 bool UpdateDialog::AskYesNo(const std::string& text) {
   return MessageBoxA(window_, text.c_str(), ui::kApplicationName, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
-}
-
-void UpdateDialog::EnableControl(int id, bool enable) {
-  if (HWND control = GetDlgItem(window_, id)) EnableWindow(control, enable ? TRUE : FALSE);
-}
-
-void UpdateDialog::SetProgress(int id, int percent) {
-  SendDlgItemMessageA(window_, id, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
-}
-
-void UpdateDialog::ExchangeData(ExchangeDirection direction, WindowValues& values) {
-  if (window_ == nullptr) return;
-  if (direction == ExchangeDirection::FromControls) {
-    values.selectedPortIndex = static_cast<int32_t>(SendDlgItemMessageA(window_, kIdPortList, CB_GETCURSEL, 0, 0));
-    values.selectedBaudIndex = static_cast<int32_t>(SendDlgItemMessageA(window_, kIdBaudList, CB_GETCURSEL, 0, 0));
-    return;
-  }
-  SetControlText(kIdActivityLine, values.ActivityText);
-  SetControlText(kIdErrorLine, values.ErrorText);
-  SetControlText(kIdTimeValue, values.TimeRemainingText);
-  SetControlText(kIdBytesValue, values.BytesRemainingText);
-  SendDlgItemMessageA(window_, kIdPortList, CB_SETCURSEL, static_cast<WPARAM>(values.selectedPortIndex), 0);
-  SendDlgItemMessageA(window_, kIdBaudList, CB_SETCURSEL, static_cast<WPARAM>(values.selectedBaudIndex), 0);
 }
 
 void UpdateDialog::StartTimer(int id, uint32_t periodMs) { SetTimer(window_, static_cast<UINT_PTR>(id), periodMs, nullptr); }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AuxDialogs.h"
 #include "app/UpdateSession.h"
@@ -10,6 +11,7 @@
 #include "platform/PortTable.h"
 #include "platform/Resources.h"
 #include "radio/RadioLink.h"
+#include "ui/common/ViewControls.h"
 #include "ui/common/WaitPainting.h"
 
 namespace p25 {
@@ -54,26 +56,25 @@ public:
   PleaseWaitDialog& PleaseWait() { return pleaseWait_; }
 
   // UpdateHost.
-  void ShowControl(int id, bool show) override;
-  void SetControlText(int id, const std::string& text) override;
+  bool Show(const UpdateView& view) override;
   void ShowMessage(const std::string& text) override;
-  void EnableControl(int id, bool enable) override;
-  void SetProgress(int id, int percent) override;
-  void ExchangeData(ExchangeDirection direction, WindowValues& values) override;
   void StartTimer(int id, uint32_t periodMs) override;
   void StopTimer(int id) override;
   bool AskYesNo(const std::string& text) override;
   void Beep() override;
-  bool OpenPleaseWait() override;
-  void ClosePleaseWait() override;
-  bool IsPleaseWaitOpen() const override { return pleaseWait_.IsOpen(); }
+
+  bool OpenPleaseWait();
+  void ClosePleaseWait();
+  bool IsPleaseWaitOpen() const { return pleaseWait_.IsOpen(); }
 
 private:
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
   BOOL InitDialog();
   void AddAboutToSystemMenu();
-  void FillLists(const PortTable& ports, const uint32_t* rates, int rateCount) override;
+  void FillLists();
+  void Apply(const ui::ControlState& before, const ui::ControlState& state);
+  void SetControlText(int id, const std::string& text);
   bool PaintMinimised();
   void OnExitClicked();
   // Runs an engine call with painting during its waits.
@@ -90,6 +91,9 @@ private:
   ControlsHelpDialog help_;
   PleaseWaitDialog pleaseWait_;
   HWND window_ = nullptr;
+  PortTable ports_;
+  std::vector<ui::ControlState> shown_ = ui::CreatedStates();  // what the controls show
+  bool pleaseWaitShown_ = false;
 };
 
 }  // namespace p25

@@ -1,6 +1,6 @@
 // Ids of the windows, their controls and commands, and the window's resources: the one list that both
 // the resource script (through the resource compiler's preprocessor, which reads only the #defines)
-// and the code read. The engine reaches controls by these ids through UpdateHost.
+// and the code read. The engine never sees them: the windows map its view onto these ids (ViewControls.h).
 #pragma once
 
 // Dialog templates.
@@ -67,8 +67,6 @@
 #define P25_IDC_WAIT_NOTICE 1029
 
 #ifndef RC_INVOKED
-#include <cstdint>
-
 namespace p25 {
 
 enum ControlId : int {
@@ -113,14 +111,6 @@ enum ControlId : int {
   kIdCaptionDsp = P25_IDC_CAPTION_DSP,
   kIdCaptionDspUnnamed = P25_IDC_CAPTION_DSP_UNNAMED,
 };
-
-enum TimerId : int {
-  kUpdateTimer = 1,
-  kRebootWatchdogTimer = 2,
-};
-
-inline constexpr uint32_t kUpdateTimerPeriodMs = 50;
-inline constexpr uint32_t kRebootWatchdogPeriodMs = 90050;
 
 }  // namespace p25
 #endif
