@@ -92,7 +92,11 @@ int ShowHistory(const CliOptions& options, std::FILE* out, std::FILE* err) {
   for (const std::string& note : notes) std::fprintf(err, "p25update-cli: %s: %s\n", file.c_str(), note.c_str());
   if (options.csv) {
     std::string header;
-    for (const char* column : kCsvColumns) header += (header.empty() ? "" : ",") + std::string(column);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal plus a temporary string.
+    for (const char* column : kCsvColumns) {
+      if (!header.empty()) header += ',';
+      header += column;
+    }
     std::fprintf(out, "%s\r\n", header.c_str());
   } else {
     std::fprintf(out, "%-19s %-13s %-20s %-8s %-10s %-9s %-6s %-7s %s\n", "Start (UTC)", "Program", "Port", "ESN",
@@ -108,7 +112,8 @@ int ShowHistory(const CliOptions& options, std::FILE* out, std::FILE* err) {
         else if (std::string_view(column) == "images") value = ImagesText(record, true);
         else if (std::string_view(column).starts_with("adapter_")) value = AdapterText(record, column + 8);
         else value = Text(record, column);
-        row += (row.empty() && std::string_view(column) == "line" ? "" : ",") + CsvField(value);
+        if (!(row.empty() && std::string_view(column) == "line")) row += ',';
+        row += CsvField(value);
       }
       std::fprintf(out, "%s\r\n", row.c_str());
       continue;
