@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <tuple>
 
 #include "EngineRig.h"
@@ -159,13 +160,14 @@ TEST(FailurePath, WriteRepeatedAfterALostAcknowledgementIsTakenAgain) {
   EXPECT_EQ(rig.ErrorLine(), "");
   EXPECT_EQ(rig.engine.View().ActivityText, "Update Completed Succesfully");
   // The same blocks went out again, and were written again.
-  std::vector<std::vector<uint8_t>> writes;
-  for (const auto& frame : rig.tap->written)
-    if (frame.size() >= kWriteFlash.size() && std::equal(kWriteFlash.begin(), kWriteFlash.end(), frame.begin()))
-      writes.push_back(frame);
-  const size_t sent = writes.size();
-  std::sort(writes.begin(), writes.end());
-  EXPECT_LT(std::unique(writes.begin(), writes.end()) - writes.begin(), static_cast<std::ptrdiff_t>(sent));
+  size_t sent = 0;
+  std::set<std::string> distinct;
+  for (const auto& frame : rig.tap->written) {
+    if (frame.size() < kWriteFlash.size() || !std::equal(kWriteFlash.begin(), kWriteFlash.end(), frame.begin())) continue;
+    ++sent;
+    distinct.emplace(frame.begin(), frame.end());
+  }
+  EXPECT_LT(distinct.size(), sent);
 }
 
 TEST(FailurePath, SignatureRefusedTenTimes) {
