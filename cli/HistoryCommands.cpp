@@ -160,7 +160,8 @@ int VerifyHistoryFile(const CliOptions& options, std::FILE* out, std::FILE* err)
     std::fprintf(out, "%s: %s. The history was changed after it was written.\n", file.c_str(), check.problem.c_str());
     return 1;
   }
-  std::fprintf(out, "%s: %zu records checked, the chain is intact%s.\n", file.c_str(), check.records,
+  std::fprintf(out, "%s: %zu %s checked, the chain is intact%s.\n", file.c_str(), check.records,
+               check.records == 1 ? "record" : "records",
                key.Keyed() ? " and sealed with the key" : "");
   if (!check.lastHash.empty()) std::fprintf(out, "Last record's hash: %s\n", check.lastHash.c_str());
   return 0;
