@@ -16,6 +16,9 @@ uint16_t Check(std::string_view text) {
 }
 
 std::optional<int32_t> ParseRecord(std::string_view line) {
+  // A file that passed through a Windows text editor or copy ends its lines with CR LF; its records
+  // still hold their numbers.
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   // A torn record followed by a later one shares its line: start at the last tag.
   const size_t tag = line.rfind(kTag);
   if (tag == std::string_view::npos) return std::nullopt;

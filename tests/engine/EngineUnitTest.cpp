@@ -72,6 +72,10 @@ TEST(RecoveryRecord, FirstCompleteRecordWinsAndTornOnesAreSkipped) {
   damaged[7] = '9';
   EXPECT_EQ(FirstRecoveryRecord(damaged + later), 0);
   EXPECT_EQ(FirstRecoveryRecord("P25SN 12345 ZZZZ\n"), std::nullopt);
+  // Lines a Windows text editor ended with CR LF.
+  std::string crlf = first;
+  crlf.insert(crlf.size() - 1, "\r");
+  EXPECT_EQ(FirstRecoveryRecord(crlf + later), 12345);
 }
 
 // The identity rules need no radio: each case hands them what the update did.
