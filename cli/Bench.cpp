@@ -23,14 +23,6 @@ namespace p25 {
 
 namespace {
 
-std::string Duration(uint64_t ms) {
-  const uint64_t s = ms / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
-                static_cast<unsigned long long>(s % 60));
-  return text;
-}
-
 // '*' any run of characters, '?' any one.
 bool Matches(const char* pattern, const char* name) {
   if (*pattern == '\0') return *name == '\0';

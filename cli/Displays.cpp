@@ -6,6 +6,14 @@
 
 namespace p25 {
 
+std::string Duration(uint64_t ms) {
+  const uint64_t s = ms / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
+                static_cast<unsigned long long>(s % 60));
+  return text;
+}
+
 namespace {
 
 std::string Bar(int percent, int width) {
@@ -204,14 +212,6 @@ void BoardDisplay::Draw() {
     std::fprintf(out_, "%s\n", line.c_str());
   }
   std::fflush(out_);
-}
-
-std::string Duration(uint64_t ms) {
-  const uint64_t s = ms / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
-                static_cast<unsigned long long>(s % 60));
-  return text;
 }
 
 int BoardDisplay::Conclude(const std::vector<RadioResult>& results, bool stopped) {

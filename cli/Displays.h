@@ -27,6 +27,8 @@ struct RadioView {
 };
 // The line as the view has it; an activity of blanks leaves the last one standing.
 void ApplyView(RadioView& line, const UpdateView& view);
+// "m:ss" of a time in ms, as the live lines and the tables show it.
+std::string Duration(uint64_t ms);
 
 // How one radio's update ended.
 struct RadioResult {
