@@ -55,7 +55,9 @@ struct PositionLine {
 // by the port otherwise.
 class BenchBoard final : public RadioDisplay {
 public:
-  BenchBoard(std::FILE* out, bool interactive, Clock& clock) : out_(out), interactive_(interactive), clock_(clock) {}
+  BenchBoard(std::FILE* out, bool interactive, Clock& clock)
+      : out_(out), interactive_(interactive), clock_(clock),
+        live_(out, [out] { return static_cast<size_t>(TerminalWidth(out)); }) {}
 
   size_t Add(const std::string& port) {
     std::lock_guard lock(mutex_);
@@ -101,12 +103,14 @@ public:
     if (phase == BenchPhase::Stopped) ++stopped_;
     const bool announce = phase == BenchPhase::Updated || phase == BenchPhase::Failed;
     if (!interactive_) {
-      const std::string text = Line(line, false);
+      const std::string text = Line(line);
       lastPlain_.resize(lines_.size());
       lastPlain_[radio] = {text, clock_.ElapsedMs()};
       std::fprintf(out_, "%s\n", text.c_str());
-    } else if (announce) {
-      std::fputc('\a', out_);
+    } else if (announce || phase == BenchPhase::Stopped) {
+      // The live line is cut to the terminal's width: the whole result, advice and all, is kept above it.
+      if (phase != BenchPhase::Updated) Print(Line(line));
+      if (announce) std::fputc('\a', out_);
     }
     std::fflush(out_);
   }
@@ -118,7 +122,7 @@ public:
       lastPlain_.resize(lines_.size());
       for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].phase != BenchPhase::Updating) continue;
-        const std::string text = Line(lines_[i], false);
+        const std::string text = Line(lines_[i]);
         if (text == lastPlain_[i].first || now - lastPlain_[i].second < 1000) continue;
         lastPlain_[i] = {text, now};
         std::fprintf(out_, "%s\n", text.c_str());
@@ -126,21 +130,11 @@ public:
       std::fflush(out_);
       return;
     }
-    ClearLive();
-    // A long line (a failure's advice) wraps; the rows it takes are counted so the next draw replaces it.
-    const size_t width = static_cast<size_t>(std::max(TerminalWidth(out_), 20));
-    for (const PositionLine& line : lines_) {
-      const std::string text = Line(line, true);
-      std::fprintf(out_, "\033[K%s\n", text.c_str());
-      liveLines_ += text.empty() ? 1 : (text.size() + width - 1) / width;
-    }
-    std::fprintf(out_, "\033[K%s\n", Tally().c_str());
-    ++liveLines_;
-    std::fflush(out_);
+    DrawLive();
   }
   void EndLive() {
     std::lock_guard lock(mutex_);
-    ClearLive();
+    live_.Clear();
     std::fprintf(out_, "%s\n", Tally().c_str());
     std::fflush(out_);
   }
@@ -154,7 +148,7 @@ private:
     return "Updated " + std::to_string(updated_) + "  Failed " + std::to_string(failed_) + "  Stopped " +
            std::to_string(stopped_);
   }
-  std::string Line(const PositionLine& line, bool live) const {
+  std::string Line(const PositionLine& line) const {
     std::string text = line.port + ": " + BenchPhaseName(line.phase);
     const BenchRadio& radio = line.radio;
     std::string who;
@@ -175,18 +169,22 @@ private:
       case BenchPhase::Stopped: text += ": " + radio.advice; break;
       default: break;
     }
-    if (live) text += "  " + Duration(clock_.ElapsedMs() - line.since);
     return text;
   }
   void Print(const std::string& text) {
-    ClearLive();
+    const bool shown = live_.Shown();
+    live_.Clear();
     std::fprintf(out_, "%s\n", text.c_str());
+    if (shown) DrawLive();
     std::fflush(out_);
   }
-  void ClearLive() {
-    if (!interactive_ || liveLines_ == 0) return;
-    std::fprintf(out_, "\033[%zuA\r\033[J", liveLines_);
-    liveLines_ = 0;
+  void DrawLive() {
+    std::vector<std::string> texts;
+    const size_t columns = live_.Width() - 1;
+    for (const PositionLine& line : lines_)
+      texts.push_back(HeadAndTail(Line(line), "  " + Duration(clock_.ElapsedMs() - line.since), columns));
+    texts.push_back(Tally());
+    live_.Draw(texts);
   }
 
   std::mutex mutex_;
@@ -195,7 +193,7 @@ private:
   Clock& clock_;
   std::deque<PositionLine> lines_;
   std::vector<std::pair<std::string, uint64_t>> lastPlain_;
-  size_t liveLines_ = 0;
+  LiveLines live_;
   int updated_ = 0, failed_ = 0, stopped_ = 0;
 };
 

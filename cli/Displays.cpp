@@ -1,8 +1,10 @@
 #include "Displays.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 namespace p25 {
 
@@ -12,6 +14,26 @@ std::string Duration(uint64_t ms) {
   std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
                 static_cast<unsigned long long>(s % 60));
   return text;
+}
+
+size_t Columns(const std::string& text) {
+  size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+std::string CutToColumns(const std::string& text, size_t columns) {
+  if (Columns(text) <= columns) return text;
+  if (columns < 3) return std::string(columns, '.');
+  // Up to the first byte of the character that no longer fits, never inside one.
+  size_t kept = 0;
+  size_t end = 0;
+  for (; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) continue;
+    if (kept == columns - 3) break;
+    ++kept;
+  }
+  return text.substr(0, end) + "...";
 }
 
 namespace {
@@ -28,6 +50,67 @@ std::string Bar(int percent, int width) {
 
 }  // namespace
 
+std::string HeadAndTail(const std::string& head, const std::string& tail, size_t columns) {
+  const size_t tailColumns = Columns(tail);
+  if (Columns(head) + tailColumns <= columns) return head + tail;
+  // Too narrow for a useful head: cut the whole line instead.
+  if (tailColumns + 12 > columns) return CutToColumns(head + tail, columns);
+  return CutToColumns(head, columns - tailColumns) + tail;
+}
+
+std::string ProgressLine(const UpdateView& view, size_t columns) {
+  // From the fullest form to the barest; the first that fits is shown.
+  struct Form {
+    int overallBar, stepBar;
+    bool bytes, labels;
+  };
+  static constexpr Form kForms[] = {
+      {20, 10, true, true}, {20, 10, false, true}, {10, 5, false, true}, {0, 0, false, true}, {0, 0, false, false}};
+  std::string line;
+  for (const Form& form : kForms) {
+    const auto gauge = [&form](const char* label, int bar, int percent) {
+      std::string text = form.labels ? std::string(label) + " " : std::string();
+      if (bar > 0) text += Bar(percent, bar) + " ";
+      return text + std::to_string(percent) + "%";
+    };
+    line = gauge("overall", form.overallBar, view.overallPercent);
+    if (view.stepShown) line += "  " + gauge("image", form.stepBar, view.stepPercent);
+    if (form.bytes && view.bytesShown && !view.BytesRemainingText.empty())
+      line += "  bytes remaining " + view.BytesRemainingText;
+    if (view.timeShown && !view.TimeRemainingText.empty())
+      line += (form.labels ? "  time remaining " : "  ") + view.TimeRemainingText;
+    if (Columns(line) <= columns) return line;
+  }
+  return CutToColumns(line, columns);
+}
+
+size_t LiveLines::Width() const {
+  const size_t width = columns_();
+  return width < 10 ? 10 : width;
+}
+
+void LiveLines::Clear() {
+  if (drawn_.empty()) return;
+  // Each line was cut to the width it was drawn at; narrower now, a rewrapping terminal shows it on more rows.
+  const size_t width = Width();
+  size_t rows = 0;
+  for (const size_t columns : drawn_) rows += columns == 0 ? 1 : (columns + width - 1) / width;
+  std::fprintf(out_, "\033[%zuA\r\033[J", rows);
+  drawn_.clear();
+}
+
+void LiveLines::Draw(const std::vector<std::string>& lines) {
+  Clear();
+  drawnWidth_ = Width();
+  // The last column stays free: a line that fills it leaves some terminals waiting to wrap.
+  for (const std::string& line : lines) {
+    const std::string shown = CutToColumns(line, drawnWidth_ - 1);
+    std::fprintf(out_, "%s\n", shown.c_str());
+    drawn_.push_back(Columns(shown));
+  }
+  std::fflush(out_);
+}
+
 void ApplyView(RadioView& line, const UpdateView& view) {
   if (view.ActivityText.find_first_not_of(' ') != std::string::npos) line.activity = view.ActivityText;
   line.error = view.ErrorText;
@@ -38,14 +121,20 @@ void ApplyView(RadioView& line, const UpdateView& view) {
 
 namespace {
 
-// One radio: each new activity on its own line, a progress line redrawn in place (plain lines at most
-// once a second when not a terminal), the error line, notices and the question as the window shows them.
+// One radio: each new activity on its own line, the error line, notices and the question as the window
+// shows them, and below them the progress line, kept in place on a terminal (plain lines at most once
+// a second otherwise). The radio's thread writes, the main thread redraws after a resize.
 class LineDisplay final : public RadioDisplay {
 public:
-  LineDisplay(std::FILE* out, bool live, Clock& clock) : out_(out), live_(live), clock_(clock) {}
+  LineDisplay(std::FILE* out, bool live, Clock& clock, ColumnSource columns)
+      : out_(out), live_(live), clock_(clock), progress_(out, std::move(columns)) {}
 
   void Event(size_t, const std::string& text) override { PrintLine(text); }
   void Prompt(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    // The answer is typed on this line: the progress line stays away until the update goes on.
+    progress_.Clear();
+    showProgress_ = false;
     std::fputs(text.c_str(), out_);
     std::fflush(out_);
   }
@@ -55,65 +144,77 @@ public:
     if (!reason.empty()) PrintLine("Reason: " + reason);
   }
   void Progress(size_t, const UpdateView& view) override;
+  void Draw() override {
+    std::lock_guard lock(mutex_);
+    if (showProgress_ && progress_.Resized()) DrawProgress();
+  }
   void Beep() override {
     if (!live_) return;
+    std::lock_guard lock(mutex_);
     std::fputc('\a', out_);
     std::fflush(out_);
   }
   void LogTrouble(size_t, const std::string& text) override {
-    FinishLine();
+    std::lock_guard lock(mutex_);
+    progress_.Clear();
     std::fprintf(stderr, "p25update-cli: %s\n", text.c_str());
+    if (showProgress_) DrawProgress();
   }
   void Finished(size_t, const RadioResult&) override {}
   int Conclude(const std::vector<RadioResult>& results, bool stopped) override;
 
 private:
-  // Ends the live line so that what follows starts on a fresh line.
-  void FinishLine() {
-    if (!liveLine_) return;
-    std::fputs("\r\033[K", out_);
-    liveLine_ = false;
-  }
   void PrintLine(const std::string& text) {
-    FinishLine();
+    std::lock_guard lock(mutex_);
+    progress_.Clear();
     std::fprintf(out_, "%s\n", text.c_str());
+    if (showProgress_) DrawProgress();
     std::fflush(out_);
   }
+  void DrawProgress() { progress_.Draw({ProgressLine(view_, progress_.Width() - 1)}); }
 
+  std::mutex mutex_;
   std::FILE* out_;
   bool live_;
   Clock& clock_;
+  LiveLines progress_;
+  UpdateView view_;
+  bool showProgress_ = false;
   std::string lastProgress_;
   uint64_t lastProgressMs_ = 0;
-  bool liveLine_ = false;
 };
 
 void LineDisplay::Progress(size_t, const UpdateView& view) {
   if (!view.overallShown) return;
-  std::string line = "overall " + Bar(view.overallPercent, 20) + " " + std::to_string(view.overallPercent) + "%";
-  if (view.stepShown) line += "  image " + Bar(view.stepPercent, 10) + " " + std::to_string(view.stepPercent) + "%";
-  if (view.bytesShown && !view.BytesRemainingText.empty()) line += "  bytes remaining " + view.BytesRemainingText;
-  if (view.timeShown && !view.TimeRemainingText.empty()) line += "  time remaining " + view.TimeRemainingText;
-  if (line == lastProgress_) return;
+  std::lock_guard lock(mutex_);
   if (live_) {
-    std::fprintf(out_, "\r\033[K%s", line.c_str());
-    std::fflush(out_);
-    liveLine_ = true;
+    const std::string line = ProgressLine(view, progress_.Width() - 1);
+    if (showProgress_ && line == lastProgress_ && !progress_.Resized()) return;
+    view_ = view;
+    showProgress_ = true;
     lastProgress_ = line;
+    DrawProgress();
     return;
   }
+  const std::string line = ProgressLine(view, SIZE_MAX);
+  if (line == lastProgress_) return;
   const uint64_t now = clock_.ElapsedMs();
   if (!lastProgress_.empty() && now - lastProgressMs_ < 1000) return;
   lastProgressMs_ = now;
   lastProgress_ = line;
-  PrintLine(line);
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
 }
 
 int LineDisplay::Conclude(const std::vector<RadioResult>& results, bool) {
   const RadioResult& result = results.front();
   // Only a stop that ended the update counts: one raised after it completed changes nothing.
   const bool stopped = !result.stoppedIn.empty();
-  FinishLine();
+  {
+    std::lock_guard lock(mutex_);
+    progress_.Clear();
+    showProgress_ = false;
+  }
   const bool completed = result.outcome == UpdateOutcome::Completed;
   if (stopped) {
     std::fprintf(out_, "Update cancelled during \"%s\". %s\n", result.stoppedIn.c_str(), result.radioState.c_str());
@@ -132,16 +233,18 @@ int LineDisplay::Conclude(const std::vector<RadioResult>& results, bool) {
 // written by the radios' threads, drawn by the main thread under one lock.
 class BoardDisplay final : public RadioDisplay {
 public:
-  BoardDisplay(const std::vector<std::string>& ports, std::FILE* out, bool live, Clock& clock)
-      : ports_(ports), out_(out), live_(live), clock_(clock), views_(ports.size()), lastLineMs_(ports.size(), 0),
-        lastLine_(ports.size()) {
+  BoardDisplay(const std::vector<std::string>& ports, std::FILE* out, bool live, Clock& clock, ColumnSource columns)
+      : ports_(ports), out_(out), live_(live), clock_(clock), board_(out, std::move(columns)), views_(ports.size()),
+        lastLineMs_(ports.size(), 0), lastLine_(ports.size()) {
     for (size_t i = 0; i < ports.size(); ++i) views_[i].port = ports[i];
   }
 
   void Event(size_t radio, const std::string& text) override {
     std::lock_guard lock(mutex_);
-    ClearLive();
+    const bool shown = board_.Shown();
+    board_.Clear();
     std::fprintf(out_, "%s: %s\n", views_[radio].port.c_str(), text.c_str());
+    if (shown) DrawLive();
     std::fflush(out_);
   }
   void Prompt(const std::string&) override {}
@@ -167,20 +270,25 @@ public:
 
 private:
   using Line = RadioView;
-  static std::string Text(const Line& view) {
-    std::string line = view.port + ": ";
-    line += view.error.empty() ? (view.activity.empty() ? std::string("starting") : view.activity) : view.error;
-    if (!view.finished) {
-      line += "  " + std::to_string(view.percent) + "%";
-      if (!view.bytes.empty()) line += "  bytes remaining " + view.bytes;
-      if (!view.time.empty()) line += "  time remaining " + view.time;
-    }
-    return line;
+  // The radio's line; on a terminal within columns, its readouts kept whole and the activity cut.
+  static std::string Text(const Line& view, size_t columns = SIZE_MAX) {
+    std::string head = view.port + ": ";
+    head += view.error.empty() ? (view.activity.empty() ? std::string("starting") : view.activity) : view.error;
+    if (view.finished) return CutToColumns(head, columns);
+    const std::string percent = "  " + std::to_string(view.percent) + "%";
+    const std::string bytes = view.bytes.empty() ? std::string() : "  bytes remaining " + view.bytes;
+    const std::string time = view.time.empty() ? std::string() : "  time remaining " + view.time;
+    const std::string shortTime = view.time.empty() ? std::string() : "  " + view.time;
+    // Readouts dropped or shortened before the activity is cut.
+    for (const std::string& tail : {percent + bytes + time, percent + time})
+      if (Columns(head) + Columns(tail) <= columns) return head + tail;
+    return HeadAndTail(head, percent + shortTime, columns);
   }
-  void ClearLive() {
-    if (!live_ || liveLines_ == 0) return;
-    std::fprintf(out_, "\033[%zuA\r\033[J", liveLines_);
-    liveLines_ = 0;
+  void DrawLive() {
+    std::vector<std::string> lines;
+    const size_t columns = board_.Width() - 1;
+    for (const Line& view : views_) lines.push_back(Text(view, columns));
+    board_.Draw(lines);
   }
 
   std::vector<std::string> ports_;
@@ -188,19 +296,16 @@ private:
   std::FILE* out_;
   bool live_;
   Clock& clock_;
+  LiveLines board_;
   std::vector<Line> views_;
   std::vector<uint64_t> lastLineMs_;
   std::vector<std::string> lastLine_;
-  size_t liveLines_ = 0;
 };
 
 void BoardDisplay::Draw() {
   std::lock_guard lock(mutex_);
   if (live_) {
-    ClearLive();
-    for (const Line& view : views_) std::fprintf(out_, "\033[K%s\n", Text(view).c_str());
-    liveLines_ = views_.size();
-    std::fflush(out_);
+    DrawLive();
     return;
   }
   const uint64_t now = clock_.ElapsedMs();
@@ -218,7 +323,7 @@ int BoardDisplay::Conclude(const std::vector<RadioResult>& results, bool stopped
   Draw();
   {
     std::lock_guard lock(mutex_);
-    ClearLive();
+    board_.Clear();
   }
   std::fprintf(out_, "\n%-20s %-10s %-9s %-6s %-8s %s\n", "Port", "Serial", "ESN", "Family", "Time", "Result");
   bool anyFailed = false;
@@ -241,6 +346,7 @@ int BoardDisplay::Conclude(const std::vector<RadioResult>& results, bool stopped
   for (size_t i = 0; i < results.size(); ++i) {
     const RadioResult& r = results[i];
     if (r.outcome == UpdateOutcome::Completed) continue;
+    if (!r.reason.empty()) std::fprintf(out_, "%s: Reason: %s\n", ports_[i].c_str(), r.reason.c_str());
     std::fprintf(out_, "%s: %s\n", ports_[i].c_str(),
                  (r.outcome == UpdateOutcome::Failed ? r.failureAdvice : r.radioState).c_str());
     if (!r.logPath.empty()) std::fprintf(out_, "%s: Support log: %s\n", ports_[i].c_str(), r.logPath.c_str());
@@ -253,9 +359,10 @@ int BoardDisplay::Conclude(const std::vector<RadioResult>& results, bool stopped
 }  // namespace
 
 std::unique_ptr<RadioDisplay> MakeDisplay(const std::vector<std::string>& ports, std::FILE* out, bool live,
-                                          Clock& clock) {
-  if (ports.size() == 1) return std::make_unique<LineDisplay>(out, live, clock);
-  return std::make_unique<BoardDisplay>(ports, out, live, clock);
+                                          Clock& clock, ColumnSource columns) {
+  if (!columns) columns = [out] { return static_cast<size_t>(TerminalWidth(out)); };
+  if (ports.size() == 1) return std::make_unique<LineDisplay>(out, live, clock, std::move(columns));
+  return std::make_unique<BoardDisplay>(ports, out, live, clock, std::move(columns));
 }
 
 }  // namespace p25

@@ -4,6 +4,7 @@
 // the outcome, in its own words.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,40 @@ void ApplyView(RadioView& line, const UpdateView& view);
 // "m:ss" of a time in ms, as the live lines and the tables show it.
 std::string Duration(uint64_t ms);
 
+// Columns a text takes on a terminal (one per UTF-8 character).
+size_t Columns(const std::string& text);
+// The text in at most columns, ending with "..." when it had to be cut.
+std::string CutToColumns(const std::string& text, size_t columns);
+// head and then tail in at most columns: the head is cut first, so the readouts at the end stay whole.
+std::string HeadAndTail(const std::string& head, const std::string& tail, size_t columns);
+// One radio's progress readouts in at most columns: the fullest form that fits, then the barest, cut.
+std::string ProgressLine(const UpdateView& view, size_t columns);
+
+// The terminal's width, asked afresh at each draw so that a resize is followed.
+using ColumnSource = std::function<size_t()>;
+
+// Lines kept at the bottom of a terminal and redrawn in place, each cut to the terminal's width so that
+// none wraps. A terminal that rewraps its lines when narrowed leaves each old line on several rows; they
+// are counted at the width of the moment, so a redraw after a resize still replaces them all.
+class LiveLines {
+public:
+  LiveLines(std::FILE* out, ColumnSource columns) : out_(out), columns_(std::move(columns)) {}
+  size_t Width() const;
+  // Erases the lines drawn last; the cursor ends where the first of them began.
+  void Clear();
+  // Replaces the lines drawn last.
+  void Draw(const std::vector<std::string>& lines);
+  bool Shown() const { return !drawn_.empty(); }
+  // The width changed since the last draw.
+  bool Resized() const { return Width() != drawnWidth_; }
+
+private:
+  std::FILE* out_;
+  ColumnSource columns_;
+  std::vector<size_t> drawn_;  // columns of each line drawn
+  size_t drawnWidth_ = 0;
+};
+
 // How one radio's update ended.
 struct RadioResult {
   UpdateOutcome outcome = UpdateOutcome::NotStarted;
@@ -37,6 +72,7 @@ struct RadioResult {
   std::string esn;
   std::string family = "-";
   std::string errorLine;
+  std::string reason;         // the system's reason for the failure, or why it stopped without a person
   std::string radioState;     // the state the radio was left in
   std::string failureAdvice;  // what to do about a failed update
   std::string stoppedIn;      // the step a stop ended, if one did
@@ -55,8 +91,8 @@ public:
   virtual int Conclude(const std::vector<RadioResult>& results, bool stopped) = 0;
 };
 
-// live: on a terminal, redrawn in place.
+// live: on a terminal, redrawn in place within the columns it has (the terminal's own by default).
 std::unique_ptr<RadioDisplay> MakeDisplay(const std::vector<std::string>& ports, std::FILE* out, bool live,
-                                          Clock& clock);
+                                          Clock& clock, ColumnSource columns = {});
 
 }  // namespace p25

@@ -1,5 +1,7 @@
 #include "TerminalHost.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 
 namespace p25 {
@@ -32,17 +34,24 @@ void TerminalHost::StartTimer(int id, uint32_t periodMs) { timers_.Start(id, per
 void TerminalHost::StopTimer(int id) { timers_.Stop(id); }
 
 bool TerminalHost::AskYesNo(const std::string& text) {
+  answeredNoBy_.clear();
   if (questionNote_) {
     const std::string note = questionNote_();
-    if (!note.empty()) display_.Event(radio_, note);
+    for (size_t start = 0; start < note.size();) {
+      const size_t end = std::min(note.find('\n', start), note.size());
+      display_.Event(radio_, note.substr(start, end - start));
+      start = end + 1;
+    }
   }
   display_.Event(radio_, text);
   if (answer_ != CliAnswer::Ask) {
     display_.Event(radio_, answer_ == CliAnswer::Yes ? "Answered Yes (--yes)." : "Answered No (--no).");
+    if (answer_ == CliAnswer::No) answeredNoBy_ = "--no answered the question No";
     return answer_ == CliAnswer::Yes;
   }
   if (in_ == nullptr) {
     display_.Event(radio_, "Answered No: no terminal to ask on (use --yes or --no).");
+    answeredNoBy_ = "the program answered the question No, having no terminal to ask on";
     return false;
   }
   for (;;) {

@@ -53,6 +53,9 @@ public:
   void SetFailureReason(std::function<std::string()> reason) { failureReason_ = std::move(reason); }
 
   TimerSchedule& Timers() { return timers_; }
+  // Who answered No to the last question when no person did (--no, or no terminal), as a clause;
+  // empty when a person answered or the answer was Yes.
+  const std::string& AnsweredNoBy() const { return answeredNoBy_; }
 
 private:
   Display& display_;
@@ -64,6 +67,7 @@ private:
   std::string shownActivity_;
   std::string shownError_;
   bool pleaseWaitOpen_ = false;
+  std::string answeredNoBy_;
   std::function<std::string()> questionNote_;
   std::function<std::string()> failureReason_;
 };

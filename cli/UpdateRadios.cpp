@@ -9,6 +9,7 @@
 #include "Displays.h"
 #include "HistoryCommands.h"
 #include "TerminalHost.h"
+#include "app/Explanation.h"
 #include "app/UpdateSession.h"
 #include "platform/Clock.h"
 #include "platform/CurrentDirectory.h"
@@ -37,13 +38,15 @@ void UpdateOne(const CliOptions& options, size_t radio, const std::string& port,
   ServiceHistory history(std::move(historyOptions));
   history.Attach(session);
   session.WatchStop(&stop);
-  host.SetFailureReason([&session] { return session.FailureReason(); });
-  host.SetQuestionNote([&engine]() -> std::string {
-    const auto record = engine.RecoveryRecord();
-    if (!record || *record == 0) return {};
-    return "This radio (ESN " + engine.RadioEsn() + ") has a recovery record: serial number " +
-           std::to_string(*record) + " will be written back when the update completes.";
-  });
+  // A No the program gave for want of a person is not the user's stop the error line names.
+  const auto reason = [&session, &engine, &host, &port] {
+    std::string text = session.FailureReason();
+    if (text.empty() && !host.AnsweredNoBy().empty())
+      text = AnsweredForYouReason(port, engine.RadioAnswered(), host.AnsweredNoBy());
+    return text;
+  };
+  host.SetFailureReason(reason);
+  host.SetQuestionNote([&session] { return session.QuestionNote(); });
   session.PressUpdate();
   while (session.Running()) {
     if (stop.Raised()) {
@@ -58,9 +61,13 @@ void UpdateOne(const CliOptions& options, size_t radio, const std::string& port,
   result.esn = session.Esn();
   if (const char* family = engine.FamilyText(); *family != '\0') result.family = family;
   result.errorLine = session.ErrorLine();
+  if (result.outcome == UpdateOutcome::Failed) result.reason = reason();
   result.radioState = session.RadioState();
   result.failureAdvice = session.FailureAdvice();
   session.Log()->Close();
+  // The log's outcome is the engine's ("stopped by user"): who answered for the user is known only here.
+  if (result.outcome == UpdateOutcome::Failed && !host.AnsweredNoBy().empty())
+    session.Log()->Postscript("Reason     " + result.reason);
   if (!session.Log()->Failed()) result.logPath = session.Log()->Path();
   result.record = history.LastRecord();
   result.ms = clock.ElapsedMs() - started;

@@ -29,6 +29,22 @@ std::string PortReason(const LinkStatus& status, bool deviceLost, const std::str
   return reason + PortRefusalAdvice(system, device);
 }
 
+std::string NoAnswerAdvice(const std::string& port, bool heard) {
+  std::string text = heard ? "Something answered on " + port + ", but not as a radio does: check that this is the "
+                                                                "radio's port and that the radio is set to 9600 baud"
+                           : "Nothing answered on " + port + ": check that the radio is switched on, that its "
+                                                             "cable is connected to it and to this port, and that "
+                                                             "the radio is set to 9600 baud";
+  return text + ". A radio left in its boot loader by an earlier update does not answer either: only for such a "
+                "radio go on.";
+}
+
+std::string AnsweredForYouReason(const std::string& port, bool radioAnswered, const std::string& answeredBy) {
+  std::string text = radioAnswered ? std::string("the radio reported no serial number")
+                                   : "no radio answered on " + port;
+  return text + ", and " + answeredBy + ": no person stopped the update";
+}
+
 std::string UnfinishedUpdateFile() {
   const std::string logs = DefaultLogFolder();
   if (logs.empty()) return {};

@@ -64,6 +64,17 @@ void UpdateSession::FailureWatch::UpdateFailed(const UpdateEngine&, const LinkSt
   reason = PortReason(link, session.link_.DeviceLost(), session.SelectedDevice());
 }
 
+std::string UpdateSession::QuestionNote() const {
+  std::string note;
+  if (!engine_.RadioAnswered()) note = NoAnswerAdvice(engine_.Port().name, link_.Heard());
+  if (const auto record = engine_.RecoveryRecord(); record && *record != 0) {
+    if (!note.empty()) note += '\n';
+    note += "This radio (ESN " + Esn() + ") has a recovery record: serial number " + std::to_string(*record) +
+            " will be written back when the update completes.";
+  }
+  return note;
+}
+
 std::string UpdateSession::Explanation() {
   std::string text;
   if (Outcome() == UpdateOutcome::Failed) {

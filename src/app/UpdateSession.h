@@ -65,6 +65,10 @@ public:
   // The support log, or null when none is kept.
   SupportLog* Log() { return log_.get(); }
 
+  // Before the question about a radio whose serial number could not be read: what bears on the answer
+  // (nothing answered on the port and what to check; a recovery record to be written back); empty when
+  // nothing does.
+  std::string QuestionNote() const;
   // After an update failed or was cancelled: the system's reason (a port that would not open, a device
   // that went away), what the radio was left in and what to do, and where the support log is; empty
   // when there is nothing to add (a cancel before anything reached the radio).

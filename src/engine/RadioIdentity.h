@@ -36,6 +36,7 @@ public:
   void Reset();
   // The radio answered a request at the start of this update.
   void Answered() { answered_ = true; }
+  bool HasAnswered() const { return answered_; }
   // What this radio reported at the start: the only number besides the recovery file's first record
   // that may be written back into it (a number 0 is nothing to keep).
   void Started(int32_t serial, const std::string& esn);

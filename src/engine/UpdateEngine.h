@@ -93,6 +93,8 @@ public:
   int32_t RadioSerialNumber() const { return radioSerialNumber; }
   // The number the radio reported at this update's start; 0 when none.
   int32_t SerialNumberAtStart() const { return identity_.SerialNumberAtStart(); }
+  // The radio answered a request at the start of this update.
+  bool RadioAnswered() const { return identity_.HasAnswered(); }
   const std::string& RadioEsn() const { return radioEsn; }
   int32_t BootRetryCount() const { return bootRetryCount; }
   bool Family501() const { return family501; }

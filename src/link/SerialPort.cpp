@@ -58,6 +58,7 @@ void SerialPort::Close() { device_->Close(); }
 
 bool SerialPort::Read(uint8_t* destination, size_t count, size_t& bytesRead) {
   const bool read = device_->Read(destination, count, bytesRead);
+  if (read) received_ += bytesRead;
   if (wire_ != nullptr && read && bytesRead > 0)
     wire_->WireBytes(WireDirection::FromRadio, clock_.ElapsedMicros(), baudRate_, destination, bytesRead);
   if (!read) {

@@ -58,6 +58,8 @@ public:
 
   // Every byte written and read goes to the observer as well; null stops it.
   void SetWireObserver(WireObserver* observer) { wire_ = observer; }
+  // Bytes read from the device since the port was made, whatever they were.
+  uint64_t BytesReceived() const { return received_; }
   // Frames SendWithAck has sent since the port was made, every try counted.
   uint32_t SendAttempts() const { return sendAttempts_; }
 
@@ -94,6 +96,7 @@ private:
   uint64_t waitedMicros_ = 0;
   int32_t tickLimit_ = 0;
   uint32_t sendAttempts_ = 0;
+  uint64_t received_ = 0;
   WireObserver* wire_ = nullptr;
   WatchingClock pauseClock_{*this};
 };

@@ -62,7 +62,13 @@ public:
   bool SendSignature(int count, const uint8_t* signature);
 
   const RadioCondition& Condition() const { return condition_; }
-  void ResetCondition() { condition_ = RadioCondition{}; }
+  void ResetCondition() {
+    condition_ = RadioCondition{};
+    receivedAtReset_ = channel_.Port().BytesReceived();
+  }
+  // Bytes came back on the port since the condition was reset: something is on the line, even if no
+  // radio answered.
+  bool Heard() const { return channel_.Port().BytesReceived() != receivedAtReset_; }
   // Pauses and new requests end once the stop is raised.
   void WatchStop(const StopSignal* stop) { channel_.WatchStop(stop); }
   // Every radio command, port open and console step goes to the observer once it has ended; null
@@ -92,6 +98,7 @@ private:
   MessageChannel channel_;
   bool open_ = false;
   RadioCondition condition_;
+  uint64_t receivedAtReset_ = 0;
   std::string okTail_;
   Clock& clock_;
   CommandObserver* observer_ = nullptr;

@@ -183,6 +183,18 @@ case "$scenario" in
     log=$(sed -n 's/^Support log: //p' "$work/cli.out")
     expect_log "$log" "removed: it held no serial number to keep"
     ;;
+  radio-off)
+    # Nothing answers: said so before the question, and the program's own No is not the user's stop.
+    start_sim
+    kill -USR2 "${sims[0]}"
+    update 1 --port "$work/radio" --firmware-dir "$small"
+    expect_line "Answered No: no terminal to ask on (use --yes or --no)."
+    grep -q "^Nothing answered on $work/radio: check that the radio is switched on" "$work/cli.out" ||
+      fail "no word that nothing answered"
+    grep -q "^Reason: no radio answered on $work/radio, and the program answered the question No" "$work/cli.out" ||
+      fail "the automatic No reads as the user's"
+    expect_no_recovery_file
+    ;;
   radio-exchanged)
     start_sim --swap-after-identify
     update 1 --port "$work/radio" --firmware-dir "$small"
