@@ -70,6 +70,10 @@ public:
     std::lock_guard lock(mutex_);
     Print(lines_[radio].port + ": " + text);
   }
+  void Note(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    Print(text);
+  }
   // The position's line carries the activity, the error and the progress.
   void Prompt(const std::string&) override {}
   void Activity(size_t, const std::string&) override {}
@@ -204,8 +208,13 @@ public:
 
   int Run() {
     uint64_t scannedAt = 0;
+    bool noted = false;
     for (;;) {
       if (stop_.Raised()) end_.Raise();
+      if (stop_.Raised() && !noted) {
+        noted = true;
+        board_.Note(kStoppingText);
+      }
       if (!end_.Raised() && (scannedAt == 0 || clock_.ElapsedMs() - scannedAt >= 1000)) {
         scannedAt = clock_.ElapsedMs();
         AddPositions();

@@ -1,5 +1,6 @@
 #include "Displays.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -95,7 +96,11 @@ void LiveLines::Clear() {
   const size_t width = Width();
   size_t rows = 0;
   for (const size_t columns : drawn_) rows += columns == 0 ? 1 : (columns + width - 1) / width;
-  std::fprintf(out_, "\033[%zuA\r\033[J", rows);
+  // Row by row: erasing to the end of the screen from its first row makes some terminals keep a copy of
+  // the whole screen in their history, one for every redraw.
+  std::fprintf(out_, "\033[%zuA\r", rows);
+  for (size_t row = 0; row < rows; ++row) std::fputs(row + 1 < rows ? "\033[2K\033[B" : "\033[2K", out_);
+  if (rows > 1) std::fprintf(out_, "\033[%zuA", rows - 1);
   drawn_.clear();
 }
 
@@ -130,6 +135,7 @@ public:
       : out_(out), live_(live), clock_(clock), progress_(out, std::move(columns)) {}
 
   void Event(size_t, const std::string& text) override { PrintLine(text); }
+  void Note(const std::string& text) override { PrintLine(text); }
   void Prompt(const std::string& text) override {
     std::lock_guard lock(mutex_);
     // The answer is typed on this line: the progress line stays away until the update goes on.
@@ -137,6 +143,12 @@ public:
     showProgress_ = false;
     std::fputs(text.c_str(), out_);
     std::fflush(out_);
+    atPrompt_ = true;
+  }
+  void PromptDone(bool lineEnded) override {
+    std::lock_guard lock(mutex_);
+    if (atPrompt_ && !lineEnded) std::fputc('\n', out_);
+    atPrompt_ = false;
   }
   void Activity(size_t, const std::string& text) override { PrintLine(text); }
   void Error(size_t, const std::string& text, const std::string& reason) override {
@@ -167,6 +179,9 @@ private:
   void PrintLine(const std::string& text) {
     std::lock_guard lock(mutex_);
     progress_.Clear();
+    // A line written while the question waits (Ctrl-C) starts below it.
+    if (atPrompt_) std::fputc('\n', out_);
+    atPrompt_ = false;
     std::fprintf(out_, "%s\n", text.c_str());
     if (showProgress_) DrawProgress();
     std::fflush(out_);
@@ -180,6 +195,7 @@ private:
   LiveLines progress_;
   UpdateView view_;
   bool showProgress_ = false;
+  bool atPrompt_ = false;  // the cursor waits after the question's prompt
   std::string lastProgress_;
   uint64_t lastProgressMs_ = 0;
 };
@@ -244,6 +260,14 @@ public:
     const bool shown = board_.Shown();
     board_.Clear();
     std::fprintf(out_, "%s: %s\n", views_[radio].port.c_str(), text.c_str());
+    if (shown) DrawLive();
+    std::fflush(out_);
+  }
+  void Note(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    const bool shown = board_.Shown();
+    board_.Clear();
+    std::fprintf(out_, "%s\n", text.c_str());
     if (shown) DrawLive();
     std::fflush(out_);
   }
@@ -325,7 +349,8 @@ int BoardDisplay::Conclude(const std::vector<RadioResult>& results, bool stopped
     std::lock_guard lock(mutex_);
     board_.Clear();
   }
-  std::fprintf(out_, "\n%-20s %-10s %-9s %-6s %-8s %s\n", "Port", "Serial", "ESN", "Family", "Time", "Result");
+  // Columns as wide as their widest entry, so that a table of short ports fits an 80-column terminal.
+  std::vector<std::vector<std::string>> rows = {{"Port", "Serial", "ESN", "Family", "Time", "Result"}};
   bool anyFailed = false;
   for (size_t i = 0; i < results.size(); ++i) {
     const RadioResult& r = results[i];
@@ -339,9 +364,19 @@ int BoardDisplay::Conclude(const std::vector<RadioResult>& results, bool stopped
       case UpdateOutcome::Cancelled: outcome = "Cancelled during \"" + r.stoppedIn + "\""; break;
       default: outcome = "Not updated"; anyFailed = true; break;
     }
-    std::fprintf(out_, "%-20s %-10s %-9s %-6s %-8s %s\n", ports_[i].c_str(),
-                 r.serial != 0 ? std::to_string(r.serial).c_str() : "-", r.esn.empty() ? "-" : r.esn.c_str(),
-                 r.family.c_str(), Duration(r.ms).c_str(), outcome.c_str());
+    rows.push_back({ports_[i], r.serial != 0 ? std::to_string(r.serial) : "-", r.esn.empty() ? "-" : r.esn, r.family,
+                    Duration(r.ms), outcome});
+  }
+  std::vector<size_t> widths(rows.front().size() - 1, 0);
+  for (const auto& row : rows)
+    for (size_t column = 0; column < widths.size(); ++column)
+      widths[column] = std::max(widths[column], Columns(row[column]));
+  std::fputc('\n', out_);
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t column = 0; column < widths.size(); ++column)
+      line += row[column] + std::string(widths[column] - Columns(row[column]) + 2, ' ');
+    std::fprintf(out_, "%s%s\n", line.c_str(), row.back().c_str());
   }
   for (size_t i = 0; i < results.size(); ++i) {
     const RadioResult& r = results[i];

@@ -81,8 +81,13 @@ struct RadioResult {
   uint64_t ms = 0;
 };
 
+// Said once Ctrl-C is pressed, above the live lines.
+inline constexpr char kStoppingText[] = "Stopping before the next request to the radio (Ctrl-C again to quit at once)...";
+
 class RadioDisplay : public Display {
 public:
+  // A line of the program's own, for no radio in particular.
+  virtual void Note(const std::string& text) = 0;
   // Called by the main thread a few times a second while the radios are updated.
   virtual void Draw() {}
   virtual uint64_t DrawPeriodMicros() const { return 250'000; }

@@ -57,7 +57,9 @@ bool TerminalHost::AskYesNo(const std::string& text) {
   for (;;) {
     display_.Prompt("Continue? [y/n] ");
     char line[64];
-    if (std::fgets(line, sizeof line, in_) == nullptr) return false;
+    const bool read = std::fgets(line, sizeof line, in_) != nullptr;
+    display_.PromptDone(read);
+    if (!read) return false;
     if (line[0] == 'y' || line[0] == 'Y') return true;
     if (line[0] == 'n' || line[0] == 'N') return false;
   }

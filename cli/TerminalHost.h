@@ -22,8 +22,10 @@ public:
   virtual ~Display() = default;
   // A line that must be seen whatever the pace: notices, questions, answers, the Please-Wait notice.
   virtual void Event(size_t radio, const std::string& text) = 0;
-  // A question's prompt, on a terminal that answers.
+  // A question's prompt, on a terminal that answers; then whether the answer ended its line (not when
+  // Ctrl-C or the end of input ended the wait).
   virtual void Prompt(const std::string& text) = 0;
+  virtual void PromptDone(bool /*lineEnded*/) {}
   // A new activity, or a new error with the reason the system gave ("" when none).
   virtual void Activity(size_t radio, const std::string& text) = 0;
   virtual void Error(size_t radio, const std::string& text, const std::string& reason) = 0;

@@ -89,10 +89,16 @@ int UpdateRadios(const CliOptions& options, Clock& clock, StopSignal& stop, Radi
       ++done;
     });
   }
+  bool noted = false;
   for (;;) {
     {
       std::lock_guard lock(doneMutex);
       if (done == count) break;
+    }
+    // Told here rather than by the signal handler, so that it takes its place above the live lines.
+    if (stop.Raised() && !noted) {
+      noted = true;
+      display.Note(kStoppingText);
     }
     display.Draw();
     // The stop wakes this at once, so Ctrl-C is seen without waiting out the pace.

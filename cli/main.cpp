@@ -27,9 +27,6 @@ namespace {
 // destroyed: the handler and the system clock may still reach it while the program exits.
 StopSignal* const stopSignal = new StopSignal;
 
-constexpr char kStoppingNote[] =
-    "\nStopping before the next request to the radio (Ctrl-C again to quit at once)...\n";
-
 void PrintVersions(const VersionArea& area) {
   for (const auto& [family, box] : {std::pair{"503+", &area.family503}, std::pair{"501", &area.family501}}) {
     std::printf("%s\n", family);
@@ -74,7 +71,7 @@ int main(int argc, char** argv) {
   std::FILE* const human = options->json && !options->versions ? stderr : stdout;
   if (options->bench && !options->versions) {
     clock.WatchStop(stopSignal);
-    StopOnInterrupt(*stopSignal, kStoppingNote);
+    StopOnInterrupt(*stopSignal, "");
     return RunBench(*options, clock, *stopSignal, human, IsTerminal(human));
   }
   // One radio answers its question on the terminal; several need --yes or --no.
@@ -91,6 +88,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   clock.WatchStop(stopSignal);
-  StopOnInterrupt(*stopSignal, kStoppingNote);
+  StopOnInterrupt(*stopSignal, "");
   return UpdateRadios(*options, clock, *stopSignal, *display, one && interactive ? stdin : nullptr);
 }

@@ -39,7 +39,7 @@ struct Screen {
   }
   // The lines as shown, the cursor movements and erasures taken out.
   std::vector<std::string> Lines() const {
-    std::istringstream in(std::regex_replace(Text(), std::regex("\033\\[[0-9]*[AJK]|\r"), ""));
+    std::istringstream in(std::regex_replace(Text(), std::regex("\033\\[[0-9]*[ABJK]|\r"), ""));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -82,7 +82,9 @@ TEST(LiveLines, ARedrawAfterNarrowingClearsTheRowsTheOldLinesWrappedOnto) {
   EXPECT_TRUE(lines.Resized());
   lines.Draw({std::string(70, 'c')});
   // 70 and 79 columns (cut) on 30-column rows: 3 rows each.
-  EXPECT_THAT(screen.Text(), HasSubstr("\033[6A\r\033[J" + std::string(26, 'c') + "...\n"));
+  std::string erase = "\033[6A\r";
+  for (int row = 0; row < 5; ++row) erase += "\033[2K\033[B";
+  EXPECT_THAT(screen.Text(), HasSubstr(erase + "\033[2K\033[5A" + std::string(26, 'c') + "...\n"));
   EXPECT_FALSE(lines.Resized());
 }
 

@@ -84,4 +84,20 @@ std::vector<ControlState> ControlStates(const UpdateView& view) {
   return list;
 }
 
+bool ViewWindow::ShowView(const UpdateView& view) {
+  const std::vector<ControlState> states = ControlStates(view);
+  // Only what changed is written: rewriting a control makes it flicker on every tick.
+  for (size_t i = 0; i < states.size(); ++i) Apply(shown_[i], states[i]);
+  shown_ = states;
+  if (view.pleaseWait == pleaseWaitShown_) return true;
+  pleaseWaitShown_ = view.pleaseWait;
+  if (!view.pleaseWait) {
+    ClosePleaseWait();
+    return true;
+  }
+  if (OpenPleaseWait()) return true;
+  pleaseWaitShown_ = false;
+  return false;
+}
+
 }  // namespace p25::ui

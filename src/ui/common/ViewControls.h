@@ -29,4 +29,23 @@ std::vector<ControlState> ControlStates(const UpdateView& view);
 // The state of one control in such a list, or null.
 const ControlState* Find(const std::vector<ControlState>& states, int id);
 
+// A main window showing the engine's views: each control whose state changed, and the Please-Wait
+// window opened or closed when the view says so. The window says how each is done.
+class ViewWindow {
+public:
+  virtual ~ViewWindow() = default;
+  // False when the Please-Wait window could not open.
+  virtual bool OpenPleaseWait() = 0;
+  virtual void ClosePleaseWait() = 0;
+
+protected:
+  // False when the Please-Wait window could not open.
+  bool ShowView(const UpdateView& view);
+  virtual void Apply(const ControlState& before, const ControlState& now) = 0;
+
+private:
+  std::vector<ControlState> shown_ = CreatedStates();  // what the controls show
+  bool pleaseWaitShown_ = false;
+};
+
 }  // namespace p25::ui

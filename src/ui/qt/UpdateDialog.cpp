@@ -196,18 +196,7 @@ void UpdateDialog::KeepSupportLog(const std::string& folder, bool trace) {
 }
 
 bool UpdateDialog::Show(const UpdateView& view) {
-  const std::vector<ui::ControlState> states = ui::ControlStates(view);
-  for (size_t i = 0; i < states.size(); ++i) Apply(shown_[i], states[i]);
-  shown_ = states;
-  if (view.pleaseWait == pleaseWaitShown_) return true;
-  pleaseWaitShown_ = view.pleaseWait;
-  if (!view.pleaseWait) {
-    ClosePleaseWait();
-    return true;
-  }
-  if (OpenPleaseWait()) return true;
-  pleaseWaitShown_ = false;
-  return false;
+  return ShowView(view);
 }
 
 void UpdateDialog::Apply(const ui::ControlState& before, const ui::ControlState& state) {

@@ -28,7 +28,7 @@ protected:
 
 // The updater's one window. It owns the link, the catalogue and the engine; the engine drives it
 // through UpdateHost, and its window timers drive the engine.
-class UpdateDialog final : public QDialog, public UpdateHost {
+class UpdateDialog final : public QDialog, public UpdateHost, public ui::ViewWindow {
 public:
   UpdateDialog(std::unique_ptr<SerialDevice> device, Clock& clock, PortTable ports,
                const ResourceSource& resources = EmbeddedResources());
@@ -61,8 +61,8 @@ public:
   bool AskYesNo(const std::string& text) override;
   void Beep() override;
 
-  bool OpenPleaseWait();
-  void ClosePleaseWait();
+  bool OpenPleaseWait() override;
+  void ClosePleaseWait() override;
   bool IsPleaseWaitOpen() const;
 
   // The control with this id, or null.
@@ -86,7 +86,7 @@ protected:
 private:
   void BuildMenu();
   void FillLists();
-  void Apply(const ui::ControlState& before, const ui::ControlState& state);
+  void Apply(const ui::ControlState& before, const ui::ControlState& state) override;
   QTimer* EnsureTimer(int id);
   // Runs an engine call with painting during its waits; a watchdog expiry that arrived meanwhile is
   // delivered after it.
@@ -105,8 +105,6 @@ private:
   std::map<int, QWidget*> controls_;
   std::map<int, QTimer*> timers_;
   PortTable ports_;
-  std::vector<ui::ControlState> shown_ = ui::CreatedStates();  // what the controls show
-  bool pleaseWaitShown_ = false;
   std::function<void()> exitAction_;
   bool watchdogPending_ = false;
   bool exited_ = false;

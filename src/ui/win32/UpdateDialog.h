@@ -29,7 +29,7 @@ protected:
 // The main window: a modeless dialog from template 102 that owns the radio link, the image catalogue
 // and the update engine, and runs the engine in its window timer. The engine reaches it only through
 // UpdateHost, so it shows exactly what every other front end shows.
-class UpdateDialog final : public UpdateHost {
+class UpdateDialog final : public UpdateHost, public ui::ViewWindow {
 public:
   UpdateDialog(HINSTANCE instance, std::unique_ptr<SerialDevice> device, Clock& clock,
                const ResourceSource& resources = EmbeddedResources(), PortTable ports = SystemPortTable());
@@ -63,8 +63,8 @@ public:
   bool AskYesNo(const std::string& text) override;
   void Beep() override;
 
-  bool OpenPleaseWait();
-  void ClosePleaseWait();
+  bool OpenPleaseWait() override;
+  void ClosePleaseWait() override;
   bool IsPleaseWaitOpen() const { return pleaseWait_.IsOpen(); }
 
 private:
@@ -73,7 +73,7 @@ private:
   BOOL InitDialog();
   void AddAboutToSystemMenu();
   void FillLists();
-  void Apply(const ui::ControlState& before, const ui::ControlState& state);
+  void Apply(const ui::ControlState& before, const ui::ControlState& state) override;
   void SetControlText(int id, const std::string& text);
   bool PaintMinimised();
   void OnExitClicked();
@@ -92,8 +92,6 @@ private:
   PleaseWaitDialog pleaseWait_;
   HWND window_ = nullptr;
   PortTable ports_;
-  std::vector<ui::ControlState> shown_ = ui::CreatedStates();  // what the controls show
-  bool pleaseWaitShown_ = false;
 };
 
 }  // namespace p25
