@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 namespace p25 {
 
@@ -57,7 +58,7 @@ bool TerminalHost::AskYesNo(const std::string& text) {
   for (;;) {
     display_.Prompt("Continue? [y/n] ");
     char line[64];
-    const bool read = std::fgets(line, sizeof line, in_) != nullptr;
+    const bool read = ReadAnswer(in_, line, sizeof line, stop_);
     display_.PromptDone(read);
     if (!read) return false;
     if (line[0] == 'y' || line[0] == 'Y') return true;

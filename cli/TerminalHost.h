@@ -13,6 +13,7 @@
 namespace p25 {
 
 class Clock;
+class StopSignal;
 
 inline constexpr char kPleaseWaitText[] = "Please Wait. Do not disconnect the radio while the orange LED is lit.";
 
@@ -54,6 +55,9 @@ public:
   // Why the update failed, in the system's words and what to do about it ("" when nothing to add).
   void SetFailureReason(std::function<std::string()> reason) { failureReason_ = std::move(reason); }
 
+  // A stop raised while the question waits for its answer ends the wait.
+  void WatchStop(const StopSignal* stop) { stop_ = stop; }
+
   TimerSchedule& Timers() { return timers_; }
   // Who answered No to the last question when no person did (--no, or no terminal), as a clause;
   // empty when a person answered or the answer was Yes.
@@ -70,6 +74,7 @@ private:
   std::string shownError_;
   bool pleaseWaitOpen_ = false;
   std::string answeredNoBy_;
+  const StopSignal* stop_ = nullptr;
   std::function<std::string()> questionNote_;
   std::function<std::string()> failureReason_;
 };

@@ -38,6 +38,7 @@ void UpdateOne(const CliOptions& options, size_t radio, const std::string& port,
   ServiceHistory history(std::move(historyOptions));
   history.Attach(session);
   session.WatchStop(&stop);
+  host.WatchStop(&stop);
   // A No the program gave for want of a person is not the user's stop the error line names.
   const auto reason = [&session, &engine, &host, &port] {
     std::string text = session.FailureReason();

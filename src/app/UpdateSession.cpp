@@ -78,7 +78,10 @@ std::string UpdateSession::QuestionNote() const {
 std::string UpdateSession::Explanation() {
   std::string text;
   if (Outcome() == UpdateOutcome::Failed) {
-    if (!watch_.reason.empty()) text = watch_.reason + ".\n\n";
+    if (!watch_.reason.empty())
+      text = watch_.reason + ".\n\n";
+    else if (link_.Condition().portOpened && !engine_.RadioAnswered())
+      text = NoAnswerAdvice(engine_.Port().name, link_.Heard()) + "\n\n";
     text += FailureAdvice();
   } else if (Outcome() == UpdateOutcome::Cancelled && link_.Condition().portOpened) {
     text = "The update was cancelled. " + RadioState();

@@ -16,4 +16,8 @@ void StopOnInterrupt(StopSignal& stop, const char* note);
 // Ctrl-C has been pressed.
 bool Interrupted();
 
+// Reads a line typed in answer, unless the stop is raised first (Ctrl-C reaches another thread than the
+// one reading); false at the end of input or once the stop is raised.
+bool ReadAnswer(std::FILE* in, char* line, int size, const StopSignal* stop);
+
 }  // namespace p25

@@ -249,6 +249,21 @@ private slots:
     }
   }
 
+  // A radio that answers nothing (switched off), and the question answered No.
+  void aRadioThatNeverAnsweredIsNamedAfterTheQuestion() {
+    WindowRig rig;
+    BoxAnswerer answerer(rig.dialog.get(), QMessageBox::No);
+    rig.Start();
+    rig.radio.SwitchOff();
+    rig.Click(kIdUpdateButton);
+    QVERIFY(rig.RunUntilFinished());
+    QVERIFY(QTest::qWaitFor([&] { return answerer.boxes.size() >= 2; }));
+    const QString text = answerer.boxes[1].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Nothing answered on ")) ||
+                 text.startsWith(QStringLiteral("Something answered on ")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromStdString(rig.dialog->Session().FailureAdvice())), qPrintable(text));
+  }
+
   // Cancel after the first erase: the radio will not work until an update completes, and its serial
   // number is in the recovery file the notice names.
   void aCancelAfterAnEraseSaysWhatTheRadioWasLeftIn() {

@@ -1,6 +1,8 @@
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "platform/Console.h"
@@ -44,5 +46,15 @@ void StopOnInterrupt(StopSignal& stop, const char* note) {
 }
 
 bool Interrupted() { return interrupted != 0; }
+
+bool ReadAnswer(std::FILE* in, char* line, int size, const StopSignal* stop) {
+  while (stop != nullptr && !stop->Raised()) {
+    pollfd waits[2] = {{fileno(in), POLLIN, 0}, {stop->WakeDescriptor(), POLLIN, 0}};
+    if (poll(waits, 2, -1) < 0 && errno != EINTR) break;
+    if (waits[0].revents != 0) break;
+  }
+  if (stop != nullptr && stop->Raised()) return false;
+  return std::fgets(line, size, in) != nullptr;
+}
 
 }  // namespace p25

@@ -45,4 +45,10 @@ void StopOnInterrupt(StopSignal& stop, const char* note) {
 
 bool Interrupted() { return interrupted != 0; }
 
+// Windows ends a console read when Ctrl-C is pressed, whichever thread reads.
+bool ReadAnswer(std::FILE* in, char* line, int size, const StopSignal* stop) {
+  if (stop != nullptr && stop->Raised()) return false;
+  return std::fgets(line, size, in) != nullptr;
+}
+
 }  // namespace p25
