@@ -112,8 +112,8 @@ public:
       lastPlain_[radio] = {text, clock_.ElapsedMs()};
       std::fprintf(out_, "%s\n", text.c_str());
     } else if (announce || phase == BenchPhase::Stopped) {
-      // The live line is cut to the terminal's width: the whole result, advice and all, is kept above it.
-      if (phase != BenchPhase::Updated) Print(Line(line));
+      // The live line is cut to the terminal's width: each result, advice and all, is kept whole above it.
+      Print(Line(line));
       if (announce) std::fputc('\a', out_);
     }
     std::fflush(out_);
