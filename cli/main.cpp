@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
   if (options->bench && !options->versions) {
     clock.WatchStop(stopSignal);
     StopOnInterrupt(*stopSignal, "");
-    return RunBench(*options, clock, *stopSignal, human, IsTerminal(human));
+    return RunBench(*options, clock, *stopSignal, human, EnableLiveLines(human));
   }
   // One radio answers its question on the terminal; several need --yes or --no.
   const bool one = options->ports.size() == 1;
   const bool interactive = one ? IsTerminal(human) && IsTerminal(stdin) : IsTerminal(human);
   const auto display = MakeDisplay(options->versions ? std::vector<std::string>{options->port} : options->ports,
-                                   human, interactive, clock);
+                                   human, interactive && EnableLiveLines(human), clock);
   if (options->versions) {
     // The window's start-up, nothing sent to any radio.
     TerminalHost host(*display, 0, nullptr, options->answer, clock);

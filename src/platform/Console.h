@@ -7,6 +7,9 @@ namespace p25 {
 class StopSignal;
 
 bool IsTerminal(std::FILE* stream);
+// Readies a terminal for lines redrawn in place with escape sequences; false when it cannot take them
+// (not a terminal, or a console too old), and then plain lines are written instead.
+bool EnableLiveLines(std::FILE* stream);
 // Columns of the terminal the stream writes to; 80 when it does not say.
 int TerminalWidth(std::FILE* stream);
 

@@ -30,6 +30,8 @@ void OnInterrupt(int) {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+bool EnableLiveLines(std::FILE* stream) { return IsTerminal(stream); }
+
 int TerminalWidth(std::FILE* stream) {
   winsize size{};
   return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;

@@ -30,6 +30,16 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+bool EnableLiveLines(std::FILE* stream) {
+  if (!IsTerminal(stream)) return false;
+  // A console takes escape sequences only once asked to; one that refuses is older than Windows 10.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 int TerminalWidth(std::FILE* stream) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
