@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,26 +21,6 @@
 namespace p25 {
 
 namespace {
-
-// '*' any run of characters, '?' any one.
-bool Matches(const char* pattern, const char* name) {
-  if (*pattern == '\0') return *name == '\0';
-  if (*pattern == '*') return Matches(pattern + 1, name) || (*name != '\0' && Matches(pattern, name + 1));
-  return *name != '\0' && (*pattern == '?' || *pattern == *name) && Matches(pattern + 1, name + 1);
-}
-
-// The devices a pattern names now: the entries of its folder whose names match its last part.
-std::vector<std::string> Expand(const std::string& pattern) {
-  const std::filesystem::path path(pattern);
-  const std::string leaf = path.filename().string();
-  std::vector<std::string> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
-    if (Matches(leaf.c_str(), entry.path().filename().string().c_str())) found.push_back(entry.path().string());
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 
 struct PositionLine {
   std::string port;
@@ -242,7 +221,7 @@ private:
         AddPosition(port);
         continue;
       }
-      for (const std::string& device : Expand(port)) AddPosition(device);
+      for (const std::string& device : PortsMatching(port)) AddPosition(device);
     }
   }
   void AddPosition(const std::string& port) {

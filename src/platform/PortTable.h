@@ -50,8 +50,28 @@ PortTable SystemPortTable();
 // reaches COM10 and up; elsewhere the name is the device's path.
 std::string DeviceNameFor(const std::string& port);
 
-// Whether the device is there now: a stable link (by-path, by-id) is gone while its adapter is out, so
-// a bench position waits for it. A COM port that is not there fails its open instead: always true.
+// Whether the device is there now: a stable link (by-path, by-id) is gone while its adapter is out, and
+// a COM port while its USB adapter is, so a bench position waits for it.
 bool DevicePresent(const std::string& device);
+
+// Whether a name matches a port pattern: '*' any run of characters, '?' any one; letters in either
+// case where port names ignore it (Windows).
+inline bool MatchesPortPattern(const char* pattern, const char* name, bool anyCase) {
+  const auto same = [anyCase](char a, char b) {
+    if (anyCase && a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (anyCase && b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    return a == b;
+  };
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*')
+    return MatchesPortPattern(pattern + 1, name, anyCase) ||
+           (*name != '\0' && MatchesPortPattern(pattern, name + 1, anyCase));
+  return *name != '\0' && (*pattern == '?' || same(*pattern, *name)) &&
+         MatchesPortPattern(pattern + 1, name + 1, anyCase);
+}
+
+// The ports a pattern names now, sorted: the entries of its folder whose names match its last part;
+// on Windows the COM ports that are there.
+std::vector<std::string> PortsMatching(const std::string& pattern);
 
 }  // namespace p25

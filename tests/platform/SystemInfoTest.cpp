@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/PortTable.h"
 #include "platform/SystemInfo.h"
 
 namespace p25 {
@@ -64,6 +65,27 @@ TEST(SystemInfo, ReadsUsbIdsFromWindowsHardwareIds) {
                                 {"VID_X10C4 USB\\VID_10C4&PID_EA60", "USB 10c4:ea60"},
                                 {"USB\\VID_04&PID_6001", ""}, {"ACPI\\PNP0501", ""}, {"", ""}})
     EXPECT_EQ(UsbIdsOfHardwareId(id), ids) << id;
+}
+
+TEST(PortPattern, MatchesNamesAndFindsTheDevicesOfAFolder) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool anyCase;
+    bool matches;
+  } rows[] = {
+      {"ttyUSB*", "ttyUSB0", false, true},    {"ttyUSB?", "ttyUSB10", false, false},
+      {"*-port0", "pci-0:1.2-port0", false, true}, {"com*", "COM12", true, true},
+      {"com*", "COM12", false, false},        {"COM1?", "COM1", true, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(MatchesPortPattern(row.pattern, row.name, row.anyCase), row.matches) << row.pattern << " " << row.name;
+  const fs::path folder = fs::temp_directory_path() / ("p25-ports-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  for (const char* name : {"usb-b-port0", "usb-a-port0", "usb-a-port1"}) std::ofstream(folder / name);
+  EXPECT_EQ(PortsMatching((folder / "*-port0").string()),
+            (std::vector<std::string>{(folder / "usb-a-port0").string(), (folder / "usb-b-port0").string()}));
+  fs::remove_all(folder);
 }
 
 }  // namespace

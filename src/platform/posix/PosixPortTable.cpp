@@ -83,4 +83,16 @@ bool DevicePresent(const std::string& device) {
   return std::filesystem::exists(device, error);
 }
 
+std::vector<std::string> PortsMatching(const std::string& pattern) {
+  const std::filesystem::path path(pattern);
+  const std::string leaf = path.filename().string();
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+    if (MatchesPortPattern(leaf.c_str(), entry.path().filename().string().c_str(), false))
+      found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 }  // namespace p25
