@@ -154,13 +154,7 @@ private:
     }
     return text;
   }
-  void Print(const std::string& text) {
-    const bool shown = live_.Shown();
-    live_.Clear();
-    std::fprintf(out_, "%s\n", text.c_str());
-    if (shown) DrawLive();
-    std::fflush(out_);
-  }
+  void Print(const std::string& text) { live_.Print(text); }
   void DrawLive() {
     std::vector<std::string> texts;
     const size_t columns = live_.Width() - 1;

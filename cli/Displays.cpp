@@ -102,6 +102,7 @@ void LiveLines::Clear() {
   for (size_t row = 0; row < rows; ++row) std::fputs(row + 1 < rows ? "\033[2K\033[B" : "\033[2K", out_);
   if (rows > 1) std::fprintf(out_, "\033[%zuA", rows - 1);
   drawn_.clear();
+  lines_.clear();
 }
 
 void LiveLines::Draw(const std::vector<std::string>& lines) {
@@ -113,7 +114,18 @@ void LiveLines::Draw(const std::vector<std::string>& lines) {
     std::fprintf(out_, "%s\n", shown.c_str());
     drawn_.push_back(Columns(shown));
   }
+  lines_ = lines;
   std::fflush(out_);
+}
+
+void LiveLines::Print(const std::string& text) {
+  const std::vector<std::string> lines = lines_;
+  Clear();
+  std::fprintf(out_, "%s\n", text.c_str());
+  if (lines.empty())
+    std::fflush(out_);
+  else
+    Draw(lines);
 }
 
 void ApplyView(RadioView& line, const UpdateView& view) {
@@ -158,7 +170,7 @@ public:
   void Progress(size_t, const UpdateView& view) override;
   void Draw() override {
     std::lock_guard lock(mutex_);
-    if (showProgress_ && progress_.Resized()) DrawProgress();
+    if (showProgress_ && progress_.Resized()) DrawProgress(ProgressLine(view_, progress_.Width() - 1));
   }
   void Beep() override {
     if (!live_) return;
@@ -170,7 +182,7 @@ public:
     std::lock_guard lock(mutex_);
     progress_.Clear();
     std::fprintf(stderr, "p25update-cli: %s\n", text.c_str());
-    if (showProgress_) DrawProgress();
+    if (showProgress_) DrawProgress(ProgressLine(view_, progress_.Width() - 1));
   }
   void Finished(size_t, const RadioResult&) override {}
   int Conclude(const std::vector<RadioResult>& results, bool stopped) override;
@@ -178,15 +190,15 @@ public:
 private:
   void PrintLine(const std::string& text) {
     std::lock_guard lock(mutex_);
-    progress_.Clear();
     // A line written while the question waits (Ctrl-C) starts below it.
     if (atPrompt_) std::fputc('\n', out_);
     atPrompt_ = false;
-    std::fprintf(out_, "%s\n", text.c_str());
-    if (showProgress_) DrawProgress();
-    std::fflush(out_);
+    progress_.Print(text);
   }
-  void DrawProgress() { progress_.Draw({ProgressLine(view_, progress_.Width() - 1)}); }
+  void DrawProgress(const std::string& line) {
+    lastProgress_ = line;
+    progress_.Draw({line});
+  }
 
   std::mutex mutex_;
   std::FILE* out_;
@@ -208,8 +220,7 @@ void LineDisplay::Progress(size_t, const UpdateView& view) {
     if (showProgress_ && line == lastProgress_ && !progress_.Resized()) return;
     view_ = view;
     showProgress_ = true;
-    lastProgress_ = line;
-    DrawProgress();
+    DrawProgress(line);
     return;
   }
   const std::string line = ProgressLine(view, SIZE_MAX);
@@ -255,21 +266,10 @@ public:
     for (size_t i = 0; i < ports.size(); ++i) views_[i].port = ports[i];
   }
 
-  void Event(size_t radio, const std::string& text) override {
-    std::lock_guard lock(mutex_);
-    const bool shown = board_.Shown();
-    board_.Clear();
-    std::fprintf(out_, "%s: %s\n", views_[radio].port.c_str(), text.c_str());
-    if (shown) DrawLive();
-    std::fflush(out_);
-  }
+  void Event(size_t radio, const std::string& text) override { Note(views_[radio].port + ": " + text); }
   void Note(const std::string& text) override {
     std::lock_guard lock(mutex_);
-    const bool shown = board_.Shown();
-    board_.Clear();
-    std::fprintf(out_, "%s\n", text.c_str());
-    if (shown) DrawLive();
-    std::fflush(out_);
+    board_.Print(text);
   }
   void Prompt(const std::string&) override {}
   // The board line carries the activity and the error.

@@ -54,14 +54,16 @@ public:
   void Clear();
   // Replaces the lines drawn last.
   void Draw(const std::vector<std::string>& lines);
-  bool Shown() const { return !drawn_.empty(); }
+  // A line that stays, written where the live lines were; they are drawn again below it.
+  void Print(const std::string& text);
   // The width changed since the last draw.
   bool Resized() const { return Width() != drawnWidth_; }
 
 private:
   std::FILE* out_;
   ColumnSource columns_;
-  std::vector<size_t> drawn_;  // columns of each line drawn
+  std::vector<std::string> lines_;  // the lines drawn last, as given
+  std::vector<size_t> drawn_;       // columns of each line as drawn
   size_t drawnWidth_ = 0;
 };
 
